@@ -1,0 +1,2 @@
+// (to be written)
+#include "core/flash_image.h"

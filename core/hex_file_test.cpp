@@ -1,0 +1,2 @@
+// (to be written)
+#include "core/hex_file_test.h"

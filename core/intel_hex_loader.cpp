@@ -1,0 +1,2 @@
+// (to be written)
+#include "core/intel_hex_loader.h"

@@ -1,0 +1,55 @@
+// The Intel HEX loader: a checksum pass that takes the whole file or nothing, then a record pass.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/flash_image.h"
+
+namespace flintwise {
+
+// A field that is not one or more hexadecimal digits. what() is the program's own text.
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file that exists but cannot be read, or a record beyond what the image can index.
+class LoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ConversionErrorStyle {
+    windows_program,  // '$1G' is not a valid integer value
+    linux_program,    // "$1G" is an invalid integer
+};
+
+// Splits text into lines at CR LF, CR and LF; a last line without a break counts, a break at
+// the very end adds no empty line.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+// The state a load changes, held by the window.
+struct LoadTarget {
+    FlashImage& image;
+    std::int32_t& highest_end;
+};
+
+// Loads the file at path into the image under the family index. Returns at once, changing
+// nothing, when no file is there. A checksum failure calls warn with the dialog text (its two
+// lines joined by CR LF) and leaves the image empty. Raises ConversionError, LoadError or
+// std::bad_alloc, leaving the image as far as the load had come.
+void load_intel_hex_file(const std::string& path, int family_index, LoadTarget target,
+                         ConversionErrorStyle style,
+                         const std::function<void(const std::string&)>& warn);
+
+// The same over a text in memory; file_name is what the warning names.
+void load_intel_hex_text(std::string_view text, const std::string& file_name, int family_index,
+                         LoadTarget target, ConversionErrorStyle style,
+                         const std::function<void(const std::string&)>& warn);
+
+}  // namespace flintwise

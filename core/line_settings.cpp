@@ -1,0 +1,2 @@
+// (to be written)
+#include "core/line_settings.h"

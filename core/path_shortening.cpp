@@ -1,0 +1,2 @@
+// (to be written)
+#include "core/path_shortening.h"

@@ -1,0 +1,2 @@
+// (to be written)
+#include "core/version_text.h"

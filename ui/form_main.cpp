@@ -1,0 +1,2 @@
+// (to be written)
+#include "ui/form_main.h"
