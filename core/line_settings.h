@@ -40,8 +40,8 @@ struct FlowControlSettings {
     std::uint8_t xoff_char = 19;
 };
 
-// What the serial port opens with. The defaults are the window design's values; a plain rate
-// in `baud` (the Linux program's) is used when `rate` is brCustom... see baud_value().
+// What the serial port opens with. The defaults are the Windows window design's values; the
+// Linux program's plain rates travel as brCustom with custom_baud.
 struct LineSettings {
     BaudRate baud_rate = BaudRate::br9600;
     int custom_baud = 0;  // the bits per second used when baud_rate is brCustom
