@@ -12,8 +12,9 @@ start_test_env() {
   export WINEPREFIX="$FLINTWISE_TMP/wine"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
+  # wineserver -w would wait for wine's own desktop process too; wineboot -i returns once the
+  # prefix stands.
+  timeout 120 wineboot -i >/dev/null 2>&1 || true
 }
 stop_test_env() {
   wineserver -k >/dev/null 2>&1 || true
