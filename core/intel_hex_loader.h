@@ -40,9 +40,12 @@ struct LoadTarget {
 };
 
 // Loads the file at path into the image under the family index. Returns at once, changing
-// nothing, when no file is there. A checksum failure calls warn with the dialog text (its two
-// lines joined by CR LF) and leaves the image empty. Raises ConversionError, LoadError or
-// std::bad_alloc, leaving the image as far as the load had come.
+// nothing, when no file or only a folder is there. A checksum failure calls warn with the dialog
+// text (its two lines joined by CR LF) and returns normally with the image empty. Raises
+// ConversionError (a field that is not hexadecimal or lies beyond its line), LoadError (a file
+// that cannot be read, or a record of an unlimited family beyond 0x7FFFFFFF; lines are counted
+// from 0 in its text as in the warning) or std::bad_alloc, leaving the image as far as the load
+// had come. Type-2 records set the upper address to value x 16, type-4 records to value x 65536.
 void load_intel_hex_file(const std::string& path, int family_index, LoadTarget target,
                          ConversionErrorStyle style,
                          const std::function<void(const std::string&)>& warn);
