@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# flintwise-gtk connects to the simulated firmware as a user does it: port, rate, Connect.
+source "$E2E_DIR/lib.sh"
+
+start_sim --no-upload
+start_gtk
+click "type=GtkComboBox.*x=[0-9]* y=[0-9]* w=131"
+wait_probe "label=/dev/ttyS0$"
+click "label=/dev/ttyS0$"
+click "type=GtkComboBox.*w=136"
+wait_probe "label=115200$"
+click "label=115200$"
+click "type=GtkButton.*label=Connect$"
+wait_until 30 "Connected. in the history" sh -c "grep -q 'Waiting MCU response...\\\\nConnected.' '$E2E_TMP/probe'"
+summary=$(wait_sim 30)
+echo "simulator: $summary"
+grep -q "r_count=1" <<<"$summary" || fail "the firmware did not receive exactly one r: $summary"
+probe_has "label=Disconnect$" || fail "the connect button does not read Disconnect"
+echo "PASS"

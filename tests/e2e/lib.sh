@@ -1,0 +1,92 @@
+# Sourced by the end-to-end tests: the firmware simulator on a pty, the real programs, and a user's
+# clicks and keys. Needs DISPLAY (a virtual X server) and, for Flintwise.exe, WINEPREFIX.
+set -euo pipefail
+
+: "${DISPLAY:?the end-to-end tests need an X server in DISPLAY}"
+E2E_TMP=$(mktemp -d /tmp/flintwise-e2e.XXXXXX)
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "${E2E_WINEPREFIX:-}" ]; then WINEPREFIX="$E2E_WINEPREFIX" wineserver -k 2>/dev/null || true; fi
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP"; else rm -rf "$E2E_TMP"; fi
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; [ -f "$E2E_TMP/probe" ] && { echo "--- last probe:" >&2; cat "$E2E_TMP/probe" >&2; }; exit 1; }
+
+# wait_until TIMEOUT_S DESCRIPTION COMMAND...: polls the command every 0.1 s.
+wait_until() {
+  local limit=$1 what=$2; shift 2
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || fail "timed out after ${limit}s waiting for: $what"
+    sleep 0.1
+  done
+}
+
+# start_sim ARGS...: starts the firmware simulator; SIM_PTY is the slave side of its pty.
+start_sim() {
+  "$FLINTWISE_SIM" "$@" >"$E2E_TMP/sim.out" 2>"$E2E_TMP/sim.err" &
+  SIM_PID=$!
+  E2E_PIDS+=("$SIM_PID")
+  wait_until 10 "the simulator's pty" test -s "$E2E_TMP/sim.out"
+  SIM_PTY=$(head -n 1 "$E2E_TMP/sim.out")
+}
+
+# wait_sim: waits for the simulator to end by itself and prints its summary line.
+wait_sim() {
+  local limit=${1:-60}
+  wait_until "$limit" "the simulator to finish" sh -c "! kill -0 $SIM_PID 2>/dev/null"
+  tail -n +2 "$E2E_TMP/sim.out"
+}
+
+# --- flintwise-gtk -------------------------------------------------------------------------------
+
+# start_gtk: runs flintwise-gtk with /dev/ttyS0 pointing at the simulator's pty, in a mount
+# namespace of its own, so nothing changes on the machine; the probe module reports its windows.
+start_gtk() {
+  local bind="mount --bind '$SIM_PTY' /dev/ttyS0"
+  if [ ! -e /dev/ttyS0 ]; then
+    # No such node to bind over: give the namespace its own /dev with the few nodes GTK needs.
+    bind="mkdir -p '$E2E_TMP/dev' && mount --rbind /dev '$E2E_TMP/dev' && mount -t tmpfs tmpfs /dev \
+      && for n in null zero full random urandom tty ptmx ttyS0; do touch /dev/\$n; done \
+      && for n in null zero full random urandom tty ptmx; do mount --bind '$E2E_TMP/dev/'\$n /dev/\$n; done \
+      && mkdir /dev/pts /dev/shm && mount --bind '$E2E_TMP/dev/pts' /dev/pts \
+      && mount --bind '$E2E_TMP/dev/shm' /dev/shm && mount --bind '$SIM_PTY' /dev/ttyS0"
+  fi
+  GTK_MODULES="$FLINTWISE_GTK_PROBE" FLINTWISE_PROBE_OUT="$E2E_TMP/probe" \
+    unshare -m --propagation private sh -c "$bind && exec '$FLINTWISE_GTK'" \
+    >"$E2E_TMP/gtk.out" 2>&1 &
+  GTK_PID=$!
+  E2E_PIDS+=("$GTK_PID")
+  wait_until 30 "the flintwise-gtk window" grep -q "^window title=Harrowgate Bootloader" "$E2E_TMP/probe"
+}
+
+probe_has() { grep -q -- "$1" "$E2E_TMP/probe" 2>/dev/null; }
+wait_probe() { wait_until "${2:-30}" "probe line matching: $1" probe_has "$1"; }
+
+# widget_center PATTERN: the screen centre "X Y" of the first widget line matching the pattern.
+widget_center() {
+  local line
+  line=$(grep -m 1 -- "$1" "$E2E_TMP/probe") || fail "no widget matching: $1"
+  local x y w h
+  x=$(sed -E 's/.* x=(-?[0-9]+) .*/\1/' <<<"$line"); y=$(sed -E 's/.* y=(-?[0-9]+) .*/\1/' <<<"$line")
+  w=$(sed -E 's/.* w=([0-9]+) .*/\1/' <<<"$line"); h=$(sed -E 's/.* h=([0-9]+).*/\1/' <<<"$line")
+  echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+# click PATTERN: a left click in the middle of the first widget matching the pattern.
+click() {
+  local xy
+  xy=$(widget_center "$1")
+  # shellcheck disable=SC2086
+  xdotool mousemove $xy click 1
+}
+
+# history_text: the history log as one line, its line breaks written \n.
+history_text() {
+  grep -m 1 -- "name=MemoHistoryWindow" "$E2E_TMP/probe" | sed -E 's/.* text=//'
+}
