@@ -12,8 +12,12 @@ public:
     void FormCreate();
     void FormClose();
     void Button_CloseComClick();
+    // Show Details / Hide Details.
     void BitBtn_openClick();
     void BitBtn_CloseClick();
 };
+
+inline constexpr int details_shown_width = 738;
+inline constexpr int details_hidden_width = 504;
 
 }  // namespace flintwise
