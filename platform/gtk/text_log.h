@@ -1,0 +1,43 @@
+// A read-only, scrolled text view that grows one line at a time: the history and terminal logs.
+#pragma once
+
+#include <string>
+
+#include <gtk/gtk.h>
+
+namespace flintwise {
+
+class TextLog {
+public:
+    // Makes the view, named after its component, inside a scrolled window.
+    explicit TextLog(const char* name);
+    ~TextLog();
+    TextLog(const TextLog&) = delete;
+    TextLog& operator=(const TextLog&) = delete;
+
+    GtkWidget* Scroller() const { return scroller_; }
+    GtkWidget* View() const { return view_; }
+
+    // Adds a line at the end, at the same cost however long the log is; the view follows the
+    // end once per batch of lines, when the event loop is next idle.
+    void Append(const std::string& line);
+    void Clear();
+    // The whole text, lines joined by "\n".
+    std::string Text() const;
+
+private:
+    static gboolean scroll_to_end(gpointer self);
+
+    GtkWidget* scroller_;
+    GtkWidget* view_;
+    GtkTextBuffer* buffer_;
+    GtkTextMark* end_;
+    bool empty_ = true;
+    guint scroll_source_ = 0;
+};
+
+// Text that GTK can show: invalid UTF-8 (a file name in another encoding) has its bad bytes
+// replaced rather than being refused.
+std::string displayable(const std::string& text);
+
+}  // namespace flintwise
