@@ -23,8 +23,13 @@ public:
     bool InputWaiting() const override;
 
 private:
+    void RequireOpen() const;
+
     int fd_ = -1;
     std::string name_;
+    // The write bound of the settings the port was opened with: per byte plus a constant.
+    int write_per_byte_ms_ = 0;
+    int write_constant_ms_ = 0;
 };
 
 }  // namespace flintwise
