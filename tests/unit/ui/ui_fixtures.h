@@ -1,0 +1,191 @@
+// Shared fixtures of the ui/ tests: both windows on a fake window and port, a scripted firmware,
+// and HEX files in a private folder.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/fakes/fake_serial_port.h"
+#include "tests/fakes/fake_window.h"
+#include "ui/form_main.h"
+#include "ui/tessel.h"
+
+namespace flintwise::testing {
+
+// A folder of its own per test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "flintwise-ui-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string write(const std::string& name, const std::string& text) const {
+        const auto p = path_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::string folder(const std::string& name) const {
+        const auto p = path_ / name;
+        std::filesystem::create_directory(p);
+        return p.string();
+    }
+    std::string path(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Intel HEX text whose image is exactly these bytes from address 0, 16 bytes per record.
+inline std::string hex_text(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    auto put = [](std::string& s, unsigned v) {
+        s += digits[(v >> 4) & 0xF];
+        s += digits[v & 0xF];
+    };
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
+        unsigned sum = static_cast<unsigned>(n) + ((at >> 8) & 0xFF) + (at & 0xFF);
+        text += ':';
+        put(text, static_cast<unsigned>(n));
+        put(text, static_cast<unsigned>(at >> 8));
+        put(text, static_cast<unsigned>(at));
+        put(text, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            put(text, bytes[at + i]);
+            sum += bytes[at + i];
+        }
+        put(text, (0x100 - (sum & 0xFF)) & 0xFF);
+        text += "\r\n";
+    }
+    return text + ":00000001FF\r\n";
+}
+
+// Image bytes 0x30, 0x31, ... (first + i).
+inline std::vector<std::uint8_t> image_bytes(int n, std::uint8_t first = 0x30) {
+    std::vector<std::uint8_t> v;
+    for (int i = 0; i < n; ++i) v.push_back(static_cast<std::uint8_t>(first + i));
+    return v;
+}
+
+// The bootloader as the host sees it: "g" at the first connect poll, then one request per byte
+// the host has written ("r" counts), "y" and "x" in turn, each at the first poll of its wait.
+// Requests are numbered from 1 (the one the first image byte waits for).
+struct Firmware {
+    bool ready = true;
+    long silent_from = 0;          // this request and all later ones never come
+    long late_request = 0;         // this request comes only at poll late_poll of its wait
+    long late_poll = 1;
+    std::set<long> foreign_before;  // these requests are preceded by a foreign "q" poll
+    std::function<void(long request, long poll)> on_poll;
+
+    std::optional<std::uint8_t> answer(const FakeSerialPort& port) const {
+        const long writes = static_cast<long>(port.written.size());
+        const long poll = port.polls_since_write;
+        if (writes == 0) {
+            if (ready && poll == 1) return 'g';
+            return std::nullopt;
+        }
+        const long request = writes;
+        if (on_poll) on_poll(request, poll);
+        if (silent_from != 0 && request >= silent_from) return std::nullopt;
+        long at = request == late_request ? late_poll : 1;
+        if (foreign_before.count(request)) {
+            if (poll == 1) return 'q';
+            ++at;
+        }
+        if (poll != at) return std::nullopt;
+        return request % 2 == 1 ? 'y' : 'x';
+    }
+};
+
+// Both programs' windows with their layout's start values, on the fake window and port.
+class WindowFixture : public ::testing::Test {
+protected:
+    void make(bool linux_program) {
+        linux_ = linux_program;
+        fake = std::make_unique<FakeWindow>(linux_program ? 1 : 7);
+        port.event_log = &fake->events;
+        port.script = [this](const FakeSerialPort& p) { return firmware.answer(p); };
+        fake->control(Control::ButtonConnect).caption = "Connect";
+        if (linux_program) {
+            fake->control(Control::ButtonStartBootloader).caption = "Begin upload";
+            fake->window_width = 504;
+            fake->control(Control::BitBtn_Close).visible = false;
+            fake->control(Control::Button_CloseCom).visible = false;
+            fake->control(Control::Button_CloseCom).enabled = false;
+            fake->control(Control::CheckBoxClose).visible = false;
+            form_main = std::make_unique<TForm_Main>(*fake, port);
+            window = form_main.get();
+        } else {
+            fake->control(Control::ButtonStartBootloader).caption = "Begin uploading";
+            fake->control(Control::AdvGlowButton1).caption = "Show Activity";
+            fake->control(Control::AdvGroupBox3).left = 354;
+            fake->control(Control::AdvGroupBox3).width = 129;
+            fake->control(Control::RxOn).visible = false;
+            fake->control(Control::TxOn).visible = false;
+            fake->control(Control::ConnectedOn).visible = false;
+            fake->window_width = 688;
+            fake->status_text = no_files_opened_text;
+            tessel = std::make_unique<TTessel>(*fake, port);
+            tessel->SetComPortName("COM5");
+            window = tessel.get();
+        }
+    }
+
+    // Connects with the firmware ready at once; fails the test when it does not connect.
+    void connect() {
+        window->ButtonConnectClick();
+        ASSERT_TRUE(window->Connected());
+    }
+
+    // Browses for a HEX file with this image.
+    std::string open_image(const std::vector<std::uint8_t>& bytes, const std::string& name = "prog.hex") {
+        const std::string path = files.write(name, hex_text(bytes));
+        fake->open_dialog_results.push_back(path);
+        window->ButtonOpenHexClick();
+        return path;
+    }
+
+    // Forgets what the set-up steps recorded.
+    void clear_records() {
+        fake->events.clear();
+        fake->history.clear();
+        fake->progress_max_set.clear();
+        fake->progress_steps = 0;
+    }
+
+    std::vector<std::uint8_t> written() const { return port.written_bytes(); }
+
+    bool linux_ = false;
+    TempFolder files;
+    Firmware firmware;
+    FakeSerialPort port;
+    std::unique_ptr<FakeWindow> fake;
+    std::unique_ptr<TTessel> tessel;
+    std::unique_ptr<TForm_Main> form_main;
+    BootloaderWindow* window = nullptr;
+};
+
+inline constexpr const char* even_line = "                     yy: ";
+inline constexpr const char* odd_line = "         xx: ";
+
+}  // namespace flintwise::testing
