@@ -189,7 +189,11 @@ private:
                     continue;
                 }
                 ++r_count_;
-                received_.insert(received_.end(), bytes.begin() + static_cast<long>(i) + 1, bytes.end());
+                // What came with the answer came before any request: repeated answers count too.
+                for (std::size_t j = i + 1; j < bytes.size(); ++j) {
+                    if (bytes[j] == answer_char) ++r_count_;
+                    received_.push_back(bytes[j]);
+                }
                 return true;
             }
         }
