@@ -1,0 +1,485 @@
+// The serial port of the Windows program: overlapped comm API calls and the port's event thread.
+#include "platform/win/serial/win32_serial_port.h"
+
+#include <windows.h>
+
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/win/serial/win32_error_text.h"
+
+namespace flintwise {
+
+namespace {
+
+// Margin on top of the comm time-outs before an overlapped operation that the driver should
+// have ended is cancelled; it only matters when a driver ignores COMMTIMEOUTS.
+constexpr DWORD overdue_margin_ms = 2000;
+// How long Close lets a sink call that is in progress finish before it leaves the event thread
+// to end by itself.
+constexpr DWORD sink_grace_ms = 250;
+// How long Close waits for an event thread that is not inside the sink; it only has to notice
+// its stop event.
+constexpr DWORD thread_stop_limit_ms = 5000;
+
+BYTE byte_size(DataBits d) {
+    switch (d) {
+        case DataBits::dbFive: return 5;
+        case DataBits::dbSix: return 6;
+        case DataBits::dbSeven: return 7;
+        case DataBits::dbEight: break;
+    }
+    return 8;
+}
+
+BYTE stop_bits(StopBits s) {
+    switch (s) {
+        case StopBits::sbOne5StopBits: return ONE5STOPBITS;
+        case StopBits::sbTwoStopBits: return TWOSTOPBITS;
+        case StopBits::sbOneStopBit: break;
+    }
+    return ONESTOPBIT;
+}
+
+BYTE parity(ParityBits p) {
+    switch (p) {
+        case ParityBits::prOdd: return ODDPARITY;
+        case ParityBits::prEven: return EVENPARITY;
+        case ParityBits::prMark: return MARKPARITY;
+        case ParityBits::prSpace: return SPACEPARITY;
+        case ParityBits::prNone: break;
+    }
+    return NOPARITY;
+}
+
+DWORD dtr_control(DtrControl d) {
+    switch (d) {
+        case DtrControl::dtrEnable: return DTR_CONTROL_ENABLE;
+        case DtrControl::dtrHandshake: return DTR_CONTROL_HANDSHAKE;
+        case DtrControl::dtrDisable: break;
+    }
+    return DTR_CONTROL_DISABLE;
+}
+
+DWORD rts_control(RtsControl r) {
+    switch (r) {
+        case RtsControl::rtsEnable: return RTS_CONTROL_ENABLE;
+        case RtsControl::rtsHandshake: return RTS_CONTROL_HANDSHAKE;
+        case RtsControl::rtsToggle: return RTS_CONTROL_TOGGLE;
+        case RtsControl::rtsDisable: break;
+    }
+    return RTS_CONTROL_DISABLE;
+}
+
+void fill_dcb(DCB& dcb, const LineSettings& s) {
+    dcb.DCBlength = sizeof(DCB);
+    dcb.BaudRate = static_cast<DWORD>(baud_value(s));
+    dcb.fBinary = TRUE;
+    dcb.fParity = s.parity.check ? TRUE : FALSE;
+    dcb.fOutxCtsFlow = s.flow.out_cts_flow ? TRUE : FALSE;
+    dcb.fOutxDsrFlow = s.flow.out_dsr_flow ? TRUE : FALSE;
+    dcb.fDtrControl = dtr_control(s.flow.control_dtr);
+    dcb.fDsrSensitivity = s.flow.dsr_sensitivity ? TRUE : FALSE;
+    dcb.fTXContinueOnXoff = s.flow.tx_continue_on_xoff ? TRUE : FALSE;
+    dcb.fOutX = s.flow.xon_xoff_out ? TRUE : FALSE;
+    dcb.fInX = s.flow.xon_xoff_in ? TRUE : FALSE;
+    dcb.fErrorChar = s.parity.replace ? TRUE : FALSE;
+    dcb.fNull = FALSE;  // NUL bytes are data here: flash images are full of them
+    dcb.fRtsControl = rts_control(s.flow.control_rts);
+    // An error would otherwise stop every read and write until ClearCommError is called.
+    dcb.fAbortOnError = FALSE;
+    // XOFF goes out when a quarter of the receive buffer is left, XON once it has drained to a
+    // quarter.
+    int quarter = (s.input_buffer > 0 ? s.input_buffer : 2048) / 4;
+    dcb.XonLim = static_cast<WORD>(quarter);
+    dcb.XoffLim = static_cast<WORD>(quarter);
+    dcb.ByteSize = byte_size(s.data_bits);
+    dcb.Parity = parity(s.parity.bits);
+    dcb.StopBits = stop_bits(s.stop_bits);
+    dcb.XonChar = static_cast<char>(s.flow.xon_char);
+    dcb.XoffChar = static_cast<char>(s.flow.xoff_char);
+    dcb.ErrorChar = static_cast<char>(s.parity.replace_char);
+    dcb.EofChar = 0;
+    dcb.EvtChar = 0;
+}
+
+// One overlapped operation's event, owned.
+struct EventHandle {
+    HANDLE h = nullptr;
+    EventHandle() : h(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~EventHandle() {
+        if (h != nullptr) CloseHandle(h);
+    }
+    EventHandle(const EventHandle&) = delete;
+    EventHandle& operator=(const EventHandle&) = delete;
+};
+
+bool is_time_out(DWORD error) {
+    return error == ERROR_OPERATION_ABORTED || error == ERROR_TIMEOUT || error == ERROR_SEM_TIMEOUT ||
+           error == WAIT_TIMEOUT || error == ERROR_COUNTER_TIMEOUT;
+}
+
+// Waits for an overlapped operation that returned ERROR_IO_PENDING; cancels it when the driver
+// lets it run past limit_ms. False with the error code when it failed.
+bool finish_overlapped(HANDLE port, OVERLAPPED& ov, DWORD limit_ms, DWORD& transferred,
+                       DWORD& error) {
+    if (WaitForSingleObject(ov.hEvent, limit_ms) != WAIT_OBJECT_0) CancelIoEx(port, &ov);
+    if (!GetOverlappedResult(port, &ov, &transferred, TRUE)) {
+        error = GetLastError();
+        // A cancelled operation is one that ran out of time, and wine ends a serial read or
+        // write that reached its COMMTIMEOUTS with a time-out status where Windows succeeds
+        // with a short count: neither is a failure of the port.
+        return is_time_out(error);
+    }
+    return true;
+}
+
+}  // namespace
+
+// What the event thread shares with the port. It lives as long as either of them needs it, so
+// that Close can leave a thread that is blocked in the sink to end by itself.
+struct EventThreadState {
+    std::mutex mutex;
+    HANDLE comm = INVALID_HANDLE_VALUE;  // INVALID once Close has closed the port
+    bool stopping = false;
+    bool wait_pending = false;  // a WaitCommEvent is in flight on ov
+    bool in_sink = false;
+    DWORD mask = 0;  // written by the overlapped WaitCommEvent
+    OVERLAPPED ov{};
+    EventHandle wait_done;
+    EventHandle stop;
+    EventHandle finished;
+    SerialEventSink sink;
+};
+
+namespace {
+
+void run_event_thread(std::shared_ptr<EventThreadState> st) {
+    unsigned idle_completions = 0;
+    for (;;) {
+        bool pending = false;
+        DWORD mask = 0;
+        {
+            std::lock_guard lock(st->mutex);
+            if (st->stopping) break;
+            ResetEvent(st->wait_done.h);
+            st->ov = OVERLAPPED{};
+            st->ov.hEvent = st->wait_done.h;
+            st->mask = 0;
+            if (WaitCommEvent(st->comm, &st->mask, &st->ov)) {
+                mask = st->mask;
+            } else if (GetLastError() == ERROR_IO_PENDING) {
+                st->wait_pending = pending = true;
+            } else {
+                break;  // the port failed; the window thread's next call on it will say why
+            }
+        }
+        if (pending) {
+            HANDLE handles[2] = {st->wait_done.h, st->stop.h};
+            WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+            std::lock_guard lock(st->mutex);
+            if (st->stopping) break;  // Close has ended the wait itself
+            DWORD n = 0;
+            BOOL ok = GetOverlappedResult(st->comm, &st->ov, &n, FALSE);
+            st->wait_pending = false;
+            if (!ok) break;
+            mask = st->mask;
+        }
+        unsigned events = 0;
+        {
+            std::lock_guard lock(st->mutex);
+            if (st->stopping) break;
+            if (mask & (EV_RXCHAR | EV_RXFLAG)) {
+                DWORD errors = 0;
+                COMSTAT stat{};
+                if (ClearCommError(st->comm, &errors, &stat) && stat.cbInQue > 0)
+                    events |= serial_event_rx_char;
+            }
+            if (mask & EV_TXEMPTY) events |= serial_event_tx_empty;
+            if (events != 0 && st->sink) st->in_sink = true;
+        }
+        if (mask != 0) idle_completions = 0;
+        if (events == 0 || !st->sink) {
+            // A wait that keeps completing with nothing to report must not spin the processor.
+            if (mask == 0 && ++idle_completions > 3 &&
+                WaitForSingleObject(st->stop.h, 10) == WAIT_OBJECT_0)
+                break;
+            continue;
+        }
+        try {
+            st->sink(events);
+        } catch (...) {
+            // The sink belongs to the window; its failure must not end the program from here.
+        }
+        std::lock_guard lock(st->mutex);
+        st->in_sink = false;
+        if (st->stopping) break;
+    }
+    SetEvent(st->finished.h);
+}
+
+// Waits for the event thread to end while handling messages sent to this thread, so that a sink
+// blocked in SendMessage towards this (the window) thread can complete. Posted messages stay
+// queued: nothing of the window runs here but the sink's own message.
+bool wait_handling_sent_messages(HANDLE finished, DWORD limit_ms) {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+        if (spent >= static_cast<long long>(limit_ms)) return false;
+        DWORD left = limit_ms - static_cast<DWORD>(spent);
+        DWORD w = MsgWaitForMultipleObjects(1, &finished, FALSE, left, QS_SENDMESSAGE);
+        if (w == WAIT_OBJECT_0) return true;
+        if (w == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else if (w != WAIT_TIMEOUT) {
+            return WaitForSingleObject(finished, left) == WAIT_OBJECT_0;
+        }
+    }
+}
+
+// Windows' own serial drivers refuse a second open, but wine's ports are plain device files that
+// open as often as asked; two uploads interleaving on one line would corrupt both. A named
+// object per port, held while the port is open, makes the port this program's alone under wine
+// too. Null when the port is taken already.
+HANDLE claim_port(const std::string& name) {
+    std::string object = "Local\\Flintwise.SerialPort.";
+    for (char c : name) object.push_back(c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    SetLastError(ERROR_SUCCESS);
+    HANDLE h = CreateMutexA(nullptr, FALSE, object.c_str());
+    if (h != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    // Without the object (an odd name, no resources) the driver's own check is all there is.
+    return h != nullptr ? h : INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+struct Win32SerialPort::Impl {
+    SerialEventSink sink;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE claim = nullptr;  // the named object that marks the port as taken
+    std::string name;
+    LineSettings settings;
+    COMMTIMEOUTS timeouts{};
+    EventHandle read_done;
+    EventHandle write_done;
+    std::shared_ptr<EventThreadState> events;
+    std::thread event_thread;
+
+    SerialError failure(const std::string& what, DWORD code) const {
+        return SerialError(win32_failure(name + (what.empty() ? "" : " " + what), code));
+    }
+    void require_open() const {
+        if (handle == INVALID_HANDLE_VALUE)
+            throw SerialError((name.empty() ? std::string("Serial port") : name) + ": the port is not open.");
+    }
+    // The read time-outs give each ReadByte its meaning; they are set only when they change.
+    void set_read_timeout(int timeout_ms) {
+        COMMTIMEOUTS t = timeouts;
+        if (timeout_ms <= 0) {
+            // Returns at once with what waits, possibly nothing.
+            t.ReadIntervalTimeout = MAXDWORD;
+            t.ReadTotalTimeoutConstant = 0;
+        } else {
+            // Returns as soon as the one byte asked for came, or after timeout_ms. (wine 8 waits
+            // the whole constant with {MAXDWORD, MAXDWORD, T} even when a byte is there.)
+            t.ReadIntervalTimeout = 0;
+            t.ReadTotalTimeoutConstant = static_cast<DWORD>(timeout_ms);
+        }
+        t.ReadTotalTimeoutMultiplier = 0;
+        if (t.ReadIntervalTimeout == timeouts.ReadIntervalTimeout &&
+            t.ReadTotalTimeoutConstant == timeouts.ReadTotalTimeoutConstant)
+            return;
+        if (!SetCommTimeouts(handle, &t)) throw failure("", GetLastError());
+        timeouts = t;
+    }
+    void release_claim() {
+        if (claim != nullptr && claim != INVALID_HANDLE_VALUE) CloseHandle(claim);
+        claim = nullptr;
+    }
+    void start_event_thread() {
+        events = std::make_shared<EventThreadState>();
+        events->comm = handle;
+        events->sink = sink;
+        event_thread = std::thread(run_event_thread, events);
+    }
+};
+
+Win32SerialPort::Win32SerialPort(SerialEventSink sink) : impl_(std::make_unique<Impl>()) {
+    impl_->sink = std::move(sink);
+}
+
+Win32SerialPort::~Win32SerialPort() { Close(); }
+
+void Win32SerialPort::Open(const std::string& name, const LineSettings& settings) {
+    Close();
+    Impl& d = *impl_;
+    d.name = name;
+    d.settings = settings;
+    // Only the "\\.\" device namespace reaches COM10 and above; "COM10" alone would be taken for
+    // a file name. It opens COM1 to COM9 just as well.
+    std::string path = "\\\\.\\" + name;
+    d.claim = claim_port(name);
+    if (d.claim == nullptr) throw d.failure("", ERROR_ACCESS_DENIED);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* this program alone */,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        d.release_claim();
+        throw d.failure("", code);
+    }
+
+    auto fail = [&](DWORD code) {
+        CloseHandle(h);
+        d.release_claim();
+        return d.failure("", code);
+    };
+    if (!SetupComm(h, static_cast<DWORD>(settings.input_buffer), static_cast<DWORD>(settings.output_buffer)))
+        throw fail(GetLastError());
+    DCB dcb{};
+    dcb.DCBlength = sizeof(DCB);
+    if (!GetCommState(h, &dcb)) throw fail(GetLastError());
+    fill_dcb(dcb, settings);
+    if (dcb.BaudRate == 0) throw fail(ERROR_INVALID_PARAMETER);
+    if (!SetCommState(h, &dcb)) throw fail(GetLastError());
+    COMMTIMEOUTS t{};
+    t.ReadIntervalTimeout = MAXDWORD;
+    t.ReadTotalTimeoutMultiplier = 0;
+    t.ReadTotalTimeoutConstant = 0;
+    t.WriteTotalTimeoutMultiplier = static_cast<DWORD>(settings.write_total_multiplier_ms);
+    t.WriteTotalTimeoutConstant = static_cast<DWORD>(settings.write_total_constant_ms);
+    if (!SetCommTimeouts(h, &t)) throw fail(GetLastError());
+    if (!PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT))
+        throw fail(GetLastError());
+    if (!SetCommMask(h, EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG)) throw fail(GetLastError());
+    d.timeouts = t;
+    d.handle = h;
+    try {
+        d.start_event_thread();
+    } catch (const std::exception& e) {
+        d.events.reset();
+        d.handle = INVALID_HANDLE_VALUE;
+        CloseHandle(h);
+        d.release_claim();
+        throw SerialError(name + ": " + e.what());
+    }
+}
+
+// The event thread may be blocked in the sink, waiting for the window thread, and the window
+// thread is usually the one calling Close, possibly from inside that very sink call (a click
+// handled in a lamp notification). So Close never waits on the sink without bound: it stops the
+// thread's wait, closes the port under the thread's lock (the thread touches the handle only
+// under it), handles sent messages for a short while so that a sink that uses SendMessage can
+// finish, and otherwise leaves the thread, which owns its state, to end once the sink returns.
+void Win32SerialPort::Close() {
+    Impl& d = *impl_;
+    if (d.handle == INVALID_HANDLE_VALUE) return;
+    HANDLE h = d.handle;
+    d.handle = INVALID_HANDLE_VALUE;  // a nested call from a sent message sees the port closed
+    std::shared_ptr<EventThreadState> st = std::move(d.events);
+    std::thread thread = std::move(d.event_thread);
+    bool in_sink = false;
+    if (st) {
+        std::lock_guard lock(st->mutex);
+        st->stopping = true;
+        SetEvent(st->stop.h);
+        in_sink = st->in_sink;
+        if (st->wait_pending) {
+            SetCommMask(h, 0);  // completes the pending WaitCommEvent
+            DWORD n = 0;
+            if (WaitForSingleObject(st->ov.hEvent, 1000) != WAIT_OBJECT_0) CancelIoEx(h, &st->ov);
+            if (WaitForSingleObject(st->ov.hEvent, 1000) == WAIT_OBJECT_0) {
+                GetOverlappedResult(h, &st->ov, &n, FALSE);
+            } else {
+                // The system may still write into ov; keep the state alive for good.
+                new std::shared_ptr<EventThreadState>(st);
+            }
+            st->wait_pending = false;
+        }
+        CloseHandle(h);
+        st->comm = INVALID_HANDLE_VALUE;
+    } else {
+        CloseHandle(h);
+    }
+    d.release_claim();
+    if (!thread.joinable()) return;
+    DWORD limit = thread_stop_limit_ms;
+    if (in_sink) limit = InSendMessage() ? 0 : sink_grace_ms;
+    if (wait_handling_sent_messages(st->finished.h, limit))
+        thread.join();
+    else
+        thread.detach();
+}
+
+bool Win32SerialPort::IsOpen() const { return impl_->handle != INVALID_HANDLE_VALUE; }
+
+void Win32SerialPort::Purge() {
+    Impl& d = *impl_;
+    d.require_open();
+    if (!PurgeComm(d.handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT))
+        throw d.failure("", GetLastError());
+}
+
+std::optional<std::uint8_t> Win32SerialPort::ReadByte(int timeout_ms) {
+    Impl& d = *impl_;
+    d.require_open();
+    if (timeout_ms <= 0) {
+        // An overlapped read that should return at once stays pending under wine when nothing
+        // waits, so ask the queue first; this is also where a vanished device shows.
+        DWORD errors = 0;
+        COMSTAT stat{};
+        if (!ClearCommError(d.handle, &errors, &stat)) throw d.failure("", GetLastError());
+        if (stat.cbInQue == 0) return std::nullopt;
+    }
+    d.set_read_timeout(timeout_ms);
+    OVERLAPPED ov{};
+    ov.hEvent = d.read_done.h;
+    ResetEvent(ov.hEvent);
+    std::uint8_t byte = 0;
+    DWORD n = 0;
+    if (!ReadFile(d.handle, &byte, 1, &n, &ov)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING) throw d.failure("", error);
+        DWORD limit = static_cast<DWORD>(timeout_ms > 0 ? timeout_ms : 0) + overdue_margin_ms;
+        if (!finish_overlapped(d.handle, ov, limit, n, error)) throw d.failure("", error);
+    }
+    if (n == 0) return std::nullopt;
+    return byte;
+}
+
+void Win32SerialPort::Write(const std::uint8_t* data, std::size_t size) {
+    Impl& d = *impl_;
+    d.require_open();
+    if (size == 0) return;
+    OVERLAPPED ov{};
+    ov.hEvent = d.write_done.h;
+    ResetEvent(ov.hEvent);
+    DWORD n = 0;
+    DWORD count = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    if (!WriteFile(d.handle, data, count, &n, &ov)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING) throw d.failure("", error);
+        unsigned long long limit = static_cast<unsigned long long>(d.timeouts.WriteTotalTimeoutMultiplier) * count +
+                                   d.timeouts.WriteTotalTimeoutConstant + overdue_margin_ms;
+        if (limit > INFINITE - 1) limit = INFINITE - 1;
+        // A write cut short by its time-out is no failure: the count is not reported.
+        if (!finish_overlapped(d.handle, ov, static_cast<DWORD>(limit), n, error)) throw d.failure("", error);
+    }
+}
+
+bool Win32SerialPort::InputWaiting() const {
+    const Impl& d = *impl_;
+    if (d.handle == INVALID_HANDLE_VALUE) return false;
+    DWORD errors = 0;
+    COMSTAT stat{};
+    return ClearCommError(d.handle, &errors, &stat) && stat.cbInQue > 0;
+}
+
+}  // namespace flintwise
