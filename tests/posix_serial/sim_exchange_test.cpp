@@ -115,6 +115,21 @@ TEST_F(SimExchangeTest, VanishingFirmwareMakesTheHostsReadRaise) {
     EXPECT_EQ(file_bytes(record), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+// A user picks the HEX file between connecting and uploading: only the later bytes are held to
+// the idle limit.
+TEST_F(SimExchangeTest, FirstRequestWaitsForALateUploadThenSilenceEndsIt) {
+    auto sim = Start({"--idle-ms", "200", "--record", record});
+    port.Open(sim->slave_path(), linux_line_settings(115200));
+    Handshake();
+    ::usleep(800 * 1000);
+    for (std::uint8_t b : {0xA5, 0x5A}) {
+        ASSERT_TRUE(await_byte(port, "yx")) << "no request for " << int(b);
+        Send(b);
+    }
+    EXPECT_EQ(sim->WaitSummary(sim_limit), "r_count=1 received=2 ignored=0 ended=idle");
+    EXPECT_EQ(file_bytes(record), (std::vector<std::uint8_t>{0xA5, 0x5A}));
+}
+
 TEST_F(SimExchangeTest, HandshakeOnlyModeCountsRepeatedAnswersAndAsksNothing) {
     auto sim = Start({"--no-upload", "--record", record});
     port.Open(sim->slave_path(), linux_line_settings(115200));

@@ -38,6 +38,7 @@ struct Options {
     int interval_ms = 20;
     long long expect = -1;
     int idle_ms = 3000;
+    int first_byte_ms = 24 * 3600 * 1000;  // the life bound, --max-seconds, comes first
     int max_seconds = 120;
     long long vanish_after = -1;
     bool never_g = false;
@@ -52,10 +53,21 @@ volatile sig_atomic_t stop_signal = 0;
 void on_signal(int) { stop_signal = 1; }
 
 const char usage[] =
-    "usage: harrowgate_sim [--interval-ms N] [--expect N] [--idle-ms N] [--max-seconds N]\n"
-    "                      [--record FILE] [--timing FILE] [--link PATH]\n"
-    "                      [--never-g | --no-upload | --stay | --vanish-after N]\n"
-    "Prints the pty's slave path, plays the firmware, then prints a summary line.\n";
+    "usage: harrowgate_sim [options]\n"
+    "Makes a pty, prints its slave path on the first line, plays the bootloader firmware on it,\n"
+    "and ends by itself with a summary line: r_count=N received=N ignored=N ended=REASON.\n"
+    "  --interval-ms N    send \"g\" every N ms until \"r\" comes (20)\n"
+    "  --expect N         end once N bytes came after \"r\" (image length + 63)\n"
+    "  --idle-ms N        end when a requested byte takes longer than N ms (3000)\n"
+    "  --first-byte-ms N  how long the first request waits (until --max-seconds)\n"
+    "  --max-seconds N    end after N seconds whatever happens (120)\n"
+    "  --record FILE      write the bytes received after \"r\", raw, in order\n"
+    "  --timing FILE      write each request's turnaround in ns, one per line\n"
+    "  --link PATH        also make PATH a symbolic link to the slave while running\n"
+    "  --never-g          a silent firmware: send nothing at all\n"
+    "  --no-upload        only the handshake, then end when no more \"r\" comes\n"
+    "  --stay             after the handshake keep the line open, recording, until idle\n"
+    "  --vanish-after N   close the pty after N bytes of the upload\n";
 
 bool parse_number(const char* text, long long low, long long high, long long& out) {
     char* end = nullptr;
@@ -80,6 +92,7 @@ bool parse_options(int argc, char** argv, Options& o) {
         else if (a == "--link") o.link = v;
         else if (a == "--interval-ms" && parse_number(v, 1, 60000, n)) o.interval_ms = static_cast<int>(n);
         else if (a == "--idle-ms" && parse_number(v, 1, 3600000, n)) o.idle_ms = static_cast<int>(n);
+        else if (a == "--first-byte-ms" && parse_number(v, 1, 3600000, n)) o.first_byte_ms = static_cast<int>(n);
         else if (a == "--max-seconds" && parse_number(v, 1, 86400, n)) o.max_seconds = static_cast<int>(n);
         else if (a == "--expect" && parse_number(v, 0, 1LL << 40, n)) o.expect = n;
         else if (a == "--vanish-after" && parse_number(v, 0, 1LL << 40, n)) o.vanish_after = n;
@@ -215,9 +228,12 @@ private:
             // The request follows the index of the byte wanted next, as the firmware's counter does.
             if (!Send(count % 2 == 0 ? even_request : odd_request)) return;
             const auto asked = Clock::now();
+            // The host may answer "r" long before its user starts the upload; the first request
+            // waits as long as the user may take.
+            const int wait_ms = count == 0 ? o_.first_byte_ms : o_.idle_ms;
             std::vector<std::uint8_t> bytes;
             while (bytes.empty()) {
-                if (!WaitFor(POLLIN, asked + milliseconds(o_.idle_ms))) {
+                if (!WaitFor(POLLIN, asked + milliseconds(wait_ms))) {
                     End("idle");
                     return;
                 }
