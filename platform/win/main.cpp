@@ -1,0 +1,58 @@
+// Program entry of Flintwise.exe: the application title, the main window and its event loop.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "platform/win/main_window.h"
+#include "platform/win/serial/win32_serial_port.h"
+#include "ui/event_dispatch.h"
+#include "ui/tessel.h"
+
+namespace {
+
+constexpr const char* application_title = "Flintwise";
+
+int run(HINSTANCE instance, int show_command) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
+                                             ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    flintwise::win::MainWindow window(instance, application_title);
+    // The port's event thread reaches the lamps through the window thread.
+    flintwise::Win32SerialPort port(
+        [&window](unsigned events) { window.DeliverSerialEvents(events); });
+    flintwise::TTessel tessel(window, port);
+    window.SetHandlers(&tessel);
+    if (!window.Create()) {
+        MessageBoxA(nullptr, "The main window could not be created.", application_title,
+                    MB_ICONERROR | MB_OK);
+        return 1;
+    }
+    // Creation ends with FormCreate while the window is still hidden; a dialog it raises comes
+    // before the window shows.
+    window.Run([&tessel] { tessel.FormCreate(); });
+    window.Show(show_command);
+
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    // The lamps must not report into a window that is gone.
+    window.SetHandlers(nullptr);
+    port.Close();
+    return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
+    try {
+        return run(instance, show_command);
+    } catch (const std::exception& e) {
+        MessageBoxA(nullptr, e.what(), application_title, MB_ICONERROR | MB_OK);
+    } catch (...) {
+        MessageBoxA(nullptr, "Unknown error.", application_title, MB_ICONERROR | MB_OK);
+    }
+    return 1;
+}

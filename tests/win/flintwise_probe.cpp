@@ -1,0 +1,286 @@
+// Test driver run under wine beside Flintwise.exe: reads the window's state through Win32
+// messages, prints it as lines of text, and acts on it as a user or the shell would.
+//
+//   flintwise_probe wait                 wait (up to 30 s) until the main window is visible
+//   flintwise_probe state                print the window, every control and the logs
+//   flintwise_probe click NAME           click a button (BM_CLICK)
+//   flintwise_probe drop PATH...         drop files onto the window (WM_DROPFILES)
+//   flintwise_probe opendialog PATH      type PATH into the open dialog and confirm it
+//   flintwise_probe dialog               print the text of the topmost dialog box, then close it
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/control_ids.h"
+
+namespace fw = flintwise::win;
+
+namespace {
+
+constexpr DWORD wait_limit_ms = 30000;
+
+// Asked in UTF-16: the common controls are Unicode windows, and wine converts a text that
+// crosses processes reliably only in that direction.
+std::string narrow(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                            nullptr);
+    return s;
+}
+
+std::string text_of(HWND h) {
+    const LRESULT n = SendMessageW(h, WM_GETTEXTLENGTH, 0, 0);
+    if (n <= 0) return {};
+    std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+    const LRESULT got = SendMessageW(h, WM_GETTEXT, static_cast<WPARAM>(n + 1),
+                                     reinterpret_cast<LPARAM>(w.data()));
+    w.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return narrow(w);
+}
+
+// Escapes line breaks so that every value stays on its line.
+std::string escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find("\r\n", begin);
+        lines.push_back(text.substr(begin, end == std::string::npos ? end : end - begin));
+        if (end == std::string::npos) break;
+        begin = end + 2;
+    }
+    return lines;
+}
+
+HWND main_window() { return FindWindowA(fw::main_window_class, nullptr); }
+
+HWND find_child(HWND parent, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } s{id, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetDlgCtrlID(h) == s->id) {
+                s->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+int id_by_name(const char* name) {
+    for (const auto& c : fw::control_names)
+        if (std::strcmp(c.name, name) == 0) return c.id;
+    return 0;
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "flintwise_probe: %s\n", what);
+    return 1;
+}
+
+HWND wait_for_main() {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < wait_limit_ms) {
+        HWND w = main_window();
+        if (w != nullptr && IsWindowVisible(w)) return w;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+int cmd_state(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    RECT c{};
+    GetClientRect(w, &c);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    std::printf("window.caption\t%s\n", escaped(text_of(w)).c_str());
+    std::printf("window.rect\t%ld\t%ld\t%ld\t%ld\n", r.left, r.top, r.right - r.left,
+                r.bottom - r.top);
+    std::printf("window.client\t%ld\t%ld\t%ld\t%ld\n", origin.x, origin.y, c.right, c.bottom);
+    std::printf("window.visible\t%d\n", IsWindowVisible(w) ? 1 : 0);
+    static const struct {
+        unsigned which;
+        const char* name;
+    } values[] = {{fw::query_window_tag, "window_tag"},     {fw::query_timer_enabled, "timer"},
+                  {fw::query_family_index, "family_index"}, {fw::query_close_checked, "close_checked"},
+                  {fw::query_upload_tag, "upload_tag"},     {fw::query_activity_tag, "activity_tag"},
+                  {fw::query_progress_step, "progress_step"}};
+    for (const auto& v : values)
+        std::printf("value.%s\t%ld\n", v.name,
+                    static_cast<long>(SendMessageA(w, fw::msg_query_value, v.which, 0)));
+
+    for (const auto& cn : fw::control_names) {
+        HWND h = find_child(w, cn.id);
+        if (h == nullptr) {
+            std::printf("control\t%s\tmissing\n", cn.name);
+            continue;
+        }
+        RECT cr{};
+        GetWindowRect(h, &cr);
+        MapWindowPoints(HWND_DESKTOP, GetParent(h), reinterpret_cast<POINT*>(&cr), 2);
+        char cls[64] = {};
+        GetClassNameA(h, cls, sizeof cls);
+        const bool own_visible = (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+        std::printf("control\t%s\t%ld\t%ld\t%ld\t%ld\t%d\t%d\t%s\t%s\n", cn.name, cr.left, cr.top,
+                    cr.right - cr.left, cr.bottom - cr.top, own_visible ? 1 : 0,
+                    IsWindowEnabled(h) ? 1 : 0, cls, escaped(text_of(h)).c_str());
+        if (std::strcmp(cls, "FlintwiseView") == 0) {
+            const auto colour = static_cast<COLORREF>(SendMessageA(h, fw::msg_query_colour, 0, 0));
+            std::printf("colour\t%s\t%02X%02X%02X\t%ld\n", cn.name, GetRValue(colour),
+                        GetGValue(colour), GetBValue(colour),
+                        static_cast<long>(SendMessageA(h, fw::msg_query_look, 0, 0)));
+        }
+    }
+    if (HWND p = find_child(w, fw::id_ProgressBar1))
+        std::printf("progress\t%ld\t%ld\n", static_cast<long>(SendMessageA(p, PBM_GETPOS, 0, 0)),
+                    static_cast<long>(SendMessageA(p, PBM_GETRANGE, FALSE, 0)));
+    if (HWND m = find_child(w, fw::id_MCUComboBox)) {
+        const LRESULT n = SendMessageA(m, CB_GETCOUNT, 0, 0);
+        std::printf("mcu.count\t%ld\n", static_cast<long>(n));
+        std::printf("mcu.selected\t%ld\n", static_cast<long>(SendMessageA(m, CB_GETCURSEL, 0, 0)));
+        for (LRESULT i = 0; i < n; ++i) {
+            wchar_t item[256] = {};
+            if (SendMessageW(m, CB_GETLBTEXTLEN, i, 0) < 255)
+                SendMessageW(m, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+            std::printf("mcu.item\t%ld\t%s\n", static_cast<long>(i), narrow(item).c_str());
+        }
+    }
+    if (HWND s = find_child(w, fw::id_StatusBar1)) {
+        std::printf("status.parts\t%ld\n", static_cast<long>(SendMessageA(s, SB_GETPARTS, 0, 0)));
+        std::printf("status.text\t%s\n", escaped(text_of(s)).c_str());
+    }
+    for (const auto& [id, name] : {std::pair{fw::id_MemoHistoryWindow, "history"},
+                                   std::pair{fw::id_MemoTerminalWindow, "terminal"}}) {
+        HWND m = find_child(w, id);
+        if (m == nullptr) continue;
+        const std::vector<std::string> lines = lines_of(text_of(m));
+        std::printf("%s.count\t%zu\n", name, lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            std::printf("%s.line\t%zu\t%s\n", name, i, lines[i].c_str());
+        std::printf("%s.limit\t%ld\n", name, static_cast<long>(SendMessageA(m, EM_GETLIMITTEXT, 0, 0)));
+    }
+    return 0;
+}
+
+int cmd_click(HWND w, const char* name) {
+    const int id = id_by_name(name);
+    HWND h = id != 0 ? find_child(w, id) : nullptr;
+    if (h == nullptr) return fail("no such control");
+    // Posted, so that a modal dialog opened by the click does not hold the probe.
+    PostMessageA(h, BM_CLICK, 0, 0);
+    return 0;
+}
+
+int cmd_drop(HWND w, int count, char** names) {
+    std::size_t chars = 1;
+    for (int i = 0; i < count; ++i) chars += std::strlen(names[i]) + 1;
+    HGLOBAL mem = GlobalAlloc(GHND, sizeof(DROPFILES) + chars);
+    if (mem == nullptr) return fail("GlobalAlloc failed");
+    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = FALSE;
+    char* p = reinterpret_cast<char*>(df) + sizeof(DROPFILES);
+    for (int i = 0; i < count; ++i) {
+        std::strcpy(p, names[i]);
+        p += std::strlen(names[i]) + 1;
+    }
+    *p = '\0';
+    GlobalUnlock(mem);
+    if (!PostMessageA(w, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0)) {
+        GlobalFree(mem);
+        return fail("PostMessage failed");
+    }
+    return 0;
+}
+
+HWND wait_for_dialog() {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < wait_limit_ms) {
+        HWND d = FindWindowA("#32770", nullptr);
+        if (d != nullptr && IsWindowVisible(d)) return d;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+int cmd_open_dialog(const char* path) {
+    HWND d = wait_for_dialog();
+    if (d == nullptr) return fail("no file dialog appeared within 30 s");
+    // The file-name field: the combo box cmb13 with its edit, or the plain edit edt1.
+    HWND edit = nullptr;
+    if (HWND combo = GetDlgItem(d, 0x47C)) edit = FindWindowExA(combo, nullptr, "Edit", nullptr);
+    if (edit == nullptr) edit = GetDlgItem(d, 0x480);
+    if (edit == nullptr) return fail("the dialog has no file-name field");
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+    return 0;
+}
+
+int cmd_dialog() {
+    HWND d = wait_for_dialog();
+    if (d == nullptr) return fail("no dialog appeared within 30 s");
+    std::printf("dialog.title\t%s\n", escaped(text_of(d)).c_str());
+    EnumChildWindows(
+        d,
+        [](HWND h, LPARAM) -> BOOL {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (_stricmp(cls, "Static") == 0) {
+                const std::string t = text_of(h);
+                if (!t.empty()) std::printf("dialog.text\t%s\n", escaped(t).c_str());
+            }
+            return TRUE;
+        },
+        0);
+    PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Plain \n line ends on a pipe, whatever the runtime's text mode would add.
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc < 2) return fail("usage: flintwise_probe wait|state|click|drop|opendialog|dialog ...");
+    const std::string cmd = argv[1];
+    if (cmd == "opendialog") return argc == 3 ? cmd_open_dialog(argv[2]) : fail("opendialog PATH");
+    if (cmd == "dialog") return cmd_dialog();
+    HWND w = wait_for_main();
+    if (w == nullptr) return fail("the Flintwise window did not appear within 30 s");
+    if (cmd == "wait") return 0;
+    if (cmd == "state") return cmd_state(w);
+    if (cmd == "click") return argc == 3 ? cmd_click(w, argv[2]) : fail("click NAME");
+    if (cmd == "drop") return argc >= 3 ? cmd_drop(w, argc - 2, argv + 2) : fail("drop PATH...");
+    return fail("unknown command");
+}
