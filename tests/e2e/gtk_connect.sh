@@ -4,10 +4,10 @@ source "$E2E_DIR/lib.sh"
 
 start_sim --no-upload
 start_gtk
-click "type=GtkComboBox.*x=[0-9]* y=[0-9]* w=131"
+click "name=ComboBox_Port "
 wait_probe "label=/dev/ttyS0$"
 click "label=/dev/ttyS0$"
-click "type=GtkComboBox.*w=136"
+click "name=ComboBox_Baudrate "
 wait_probe "label=115200$"
 click "label=115200$"
 click "type=GtkButton.*label=Connect$"

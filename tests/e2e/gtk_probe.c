@@ -62,6 +62,20 @@ static void dump_widget(GtkWidget* w, FILE* f) {
         put_text_view(f, GTK_TEXT_VIEW(w));
     } else if (GTK_IS_PROGRESS_BAR(w)) {
         fprintf(f, " fraction=%.4f", gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(w)));
+    } else if (GTK_IS_CELL_VIEW(w)) {
+        /* The rows of a text combo's popup: column 0 of the model holds the text. */
+        GtkTreeModel* model = gtk_cell_view_get_model(GTK_CELL_VIEW(w));
+        GtkTreePath* path = gtk_cell_view_get_displayed_row(GTK_CELL_VIEW(w));
+        GtkTreeIter iter;
+        if (model && path && gtk_tree_model_get_column_type(model, 0) == G_TYPE_STRING &&
+            gtk_tree_model_get_iter(model, &iter, path)) {
+            gchar* text = NULL;
+            gtk_tree_model_get(model, &iter, 0, &text, -1);
+            fputs(" label=", f);
+            put_escaped(f, text);
+            g_free(text);
+        }
+        if (path) gtk_tree_path_free(path);
     } else if (GTK_IS_COMBO_BOX(w)) {
         fprintf(f, " active=%d", gtk_combo_box_get_active(GTK_COMBO_BOX(w)));
     }

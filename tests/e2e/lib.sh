@@ -62,7 +62,7 @@ start_gtk() {
     >"$E2E_TMP/gtk.out" 2>&1 &
   GTK_PID=$!
   E2E_PIDS+=("$GTK_PID")
-  wait_until 30 "the flintwise-gtk window" grep -q "^window title=Harrowgate Bootloader" "$E2E_TMP/probe"
+  wait_probe "^window title=Harrowgate Bootloader"
 }
 
 probe_has() { grep -q -- "$1" "$E2E_TMP/probe" 2>/dev/null; }
@@ -88,5 +88,5 @@ click() {
 
 # history_text: the history log as one line, its line breaks written \n.
 history_text() {
-  grep -m 1 -- "name=MemoHistoryWindow" "$E2E_TMP/probe" | sed -E 's/.* text=//'
+  grep -m 1 -- "name=MemoHistoryWindow " "$E2E_TMP/probe" | sed -E 's/.* text=//'
 }
