@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -23,6 +24,8 @@ constexpr DWORD sink_grace_ms = 250;
 // How long Close waits for an event thread that is not inside the sink; it only has to notice
 // its stop event.
 constexpr DWORD thread_stop_limit_ms = 5000;
+// How often the queues are looked at where the driver cannot wait for comm events.
+constexpr DWORD watch_interval_ms = 10;
 
 BYTE byte_size(DataBits d) {
     switch (d) {
@@ -152,14 +155,72 @@ struct EventThreadState {
     EventHandle stop;
     EventHandle finished;
     SerialEventSink sink;
+    // What the window thread did, for watching the queues: writes completed, bytes read, purges.
+    std::atomic<unsigned long> writes{0};
+    std::atomic<unsigned long long> bytes_read{0};
+    std::atomic<unsigned long> purges{0};
 };
 
 namespace {
 
+// Hands one batch of events to the sink; false when the thread is to end.
+bool deliver(EventThreadState& st, unsigned events) {
+    {
+        std::lock_guard lock(st.mutex);
+        if (st.stopping) return false;
+        if (events == 0 || !st.sink) return true;
+        st.in_sink = true;
+    }
+    try {
+        st.sink(events);
+    } catch (...) {
+        // The sink belongs to the window; its failure must not end the program from here.
+    }
+    std::lock_guard lock(st.mutex);
+    st.in_sink = false;
+    return !st.stopping;
+}
+
+// Stands in for WaitCommEvent where the driver cannot wait for comm events: wine fails every
+// wait on a port without modem lines, a pty for one. Reports characters that came and a
+// transmitter that ran empty after a write, as the events would.
+void watch_queues(EventThreadState& st) {
+    // Characters received so far = those waiting + those the window thread took; a rise means
+    // new ones came, even when the queue looks the same as at the last look.
+    unsigned long long last_received = 0;
+    unsigned long last_purges = st.purges.load();
+    unsigned long last_writes = st.writes.load();
+    while (WaitForSingleObject(st.stop.h, watch_interval_ms) == WAIT_TIMEOUT) {
+        unsigned events = 0;
+        {
+            std::lock_guard lock(st.mutex);
+            if (st.stopping) return;
+            DWORD errors = 0;
+            COMSTAT stat{};
+            if (!ClearCommError(st.comm, &errors, &stat)) return;  // the window thread will say why
+            unsigned long long received = st.bytes_read.load() + stat.cbInQue;
+            unsigned long purges = st.purges.load();
+            if (purges != last_purges) {
+                last_purges = purges;
+            } else if (received > last_received && stat.cbInQue > 0) {
+                events |= serial_event_rx_char;
+            }
+            last_received = received;
+            unsigned long writes = st.writes.load();
+            if (writes != last_writes && stat.cbOutQue == 0) {
+                events |= serial_event_tx_empty;
+                last_writes = writes;
+            }
+        }
+        if (!deliver(st, events)) return;
+    }
+}
+
 void run_event_thread(std::shared_ptr<EventThreadState> st) {
-    unsigned idle_completions = 0;
+    unsigned empty_completions = 0;
     for (;;) {
         bool pending = false;
+        bool failed = false;
         DWORD mask = 0;
         {
             std::lock_guard lock(st->mutex);
@@ -168,13 +229,12 @@ void run_event_thread(std::shared_ptr<EventThreadState> st) {
             st->ov = OVERLAPPED{};
             st->ov.hEvent = st->wait_done.h;
             st->mask = 0;
-            if (WaitCommEvent(st->comm, &st->mask, &st->ov)) {
+            if (WaitCommEvent(st->comm, &st->mask, &st->ov))
                 mask = st->mask;
-            } else if (GetLastError() == ERROR_IO_PENDING) {
+            else if (GetLastError() == ERROR_IO_PENDING)
                 st->wait_pending = pending = true;
-            } else {
-                break;  // the port failed; the window thread's next call on it will say why
-            }
+            else
+                failed = true;
         }
         if (pending) {
             HANDLE handles[2] = {st->wait_done.h, st->stop.h};
@@ -182,11 +242,16 @@ void run_event_thread(std::shared_ptr<EventThreadState> st) {
             std::lock_guard lock(st->mutex);
             if (st->stopping) break;  // Close has ended the wait itself
             DWORD n = 0;
-            BOOL ok = GetOverlappedResult(st->comm, &st->ov, &n, FALSE);
+            failed = !GetOverlappedResult(st->comm, &st->ov, &n, FALSE);
             st->wait_pending = false;
-            if (!ok) break;
             mask = st->mask;
         }
+        // A driver whose waits fail, or keep ending with nothing, gets watched instead.
+        if (failed || (mask == 0 && ++empty_completions > 3)) {
+            watch_queues(*st);
+            break;
+        }
+        if (mask != 0) empty_completions = 0;
         unsigned events = 0;
         {
             std::lock_guard lock(st->mutex);
@@ -198,24 +263,8 @@ void run_event_thread(std::shared_ptr<EventThreadState> st) {
                     events |= serial_event_rx_char;
             }
             if (mask & EV_TXEMPTY) events |= serial_event_tx_empty;
-            if (events != 0 && st->sink) st->in_sink = true;
         }
-        if (mask != 0) idle_completions = 0;
-        if (events == 0 || !st->sink) {
-            // A wait that keeps completing with nothing to report must not spin the processor.
-            if (mask == 0 && ++idle_completions > 3 &&
-                WaitForSingleObject(st->stop.h, 10) == WAIT_OBJECT_0)
-                break;
-            continue;
-        }
-        try {
-            st->sink(events);
-        } catch (...) {
-            // The sink belongs to the window; its failure must not end the program from here.
-        }
-        std::lock_guard lock(st->mutex);
-        st->in_sink = false;
-        if (st->stopping) break;
+        if (!deliver(*st, events)) break;
     }
     SetEvent(st->finished.h);
 }
@@ -425,20 +474,20 @@ void Win32SerialPort::Purge() {
     d.require_open();
     if (!PurgeComm(d.handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT))
         throw d.failure("", GetLastError());
+    if (d.events) ++d.events->purges;
 }
 
 std::optional<std::uint8_t> Win32SerialPort::ReadByte(int timeout_ms) {
     Impl& d = *impl_;
     d.require_open();
-    if (timeout_ms <= 0) {
-        // An overlapped read that should return at once stays pending under wine when nothing
-        // waits, so ask the queue first; this is also where a vanished device shows.
-        DWORD errors = 0;
-        COMSTAT stat{};
-        if (!ClearCommError(d.handle, &errors, &stat)) throw d.failure("", GetLastError());
-        if (stat.cbInQue == 0) return std::nullopt;
-    }
-    d.set_read_timeout(timeout_ms);
+    // Under wine an overlapped read that should return at once stays pending when nothing
+    // waits, and a read of a vanished device ends like a quiet line; asking the queue first
+    // answers both.
+    DWORD errors = 0;
+    COMSTAT stat{};
+    if (!ClearCommError(d.handle, &errors, &stat)) throw d.failure("", GetLastError());
+    if (stat.cbInQue == 0 && timeout_ms <= 0) return std::nullopt;
+    d.set_read_timeout(stat.cbInQue > 0 ? 0 : timeout_ms);
     OVERLAPPED ov{};
     ov.hEvent = d.read_done.h;
     ResetEvent(ov.hEvent);
@@ -451,6 +500,7 @@ std::optional<std::uint8_t> Win32SerialPort::ReadByte(int timeout_ms) {
         if (!finish_overlapped(d.handle, ov, limit, n, error)) throw d.failure("", error);
     }
     if (n == 0) return std::nullopt;
+    if (d.events) ++d.events->bytes_read;
     return byte;
 }
 
@@ -472,6 +522,7 @@ void Win32SerialPort::Write(const std::uint8_t* data, std::size_t size) {
         // A write cut short by its time-out is no failure: the count is not reported.
         if (!finish_overlapped(d.handle, ov, static_cast<DWORD>(limit), n, error)) throw d.failure("", error);
     }
+    if (d.events) ++d.events->writes;
 }
 
 bool Win32SerialPort::InputWaiting() const {

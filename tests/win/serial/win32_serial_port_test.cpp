@@ -334,12 +334,19 @@ TEST(SerialEvents, SinkHearsReceivedCharactersAndEmptyTransmitter) {
         ++calls;
     });
     port.Open(first_port(), plain_settings());
-    send(port, "A");
-    EXPECT_TRUE(wait_until([&] { return (seen & serial_event_rx_char) != 0; }))
-        << "no received-character event";
-    EXPECT_TRUE(wait_until([&] { return (seen & serial_event_tx_empty) != 0; }))
-        << "no transmit-empty event";
-    EXPECT_EQ(receive(port, 1), "a");
+    // A quiet start first: a driver that cannot wait for comm events has given up by then, and
+    // the events must still come, for every exchange.
+    Sleep(300);
+    EXPECT_EQ(calls, 0) << "events on a quiet line";
+    for (int round = 0; round < 3; ++round) {
+        seen = 0;
+        send(port, "A");
+        EXPECT_TRUE(wait_until([&] { return (seen & serial_event_rx_char) != 0; }))
+            << "no received-character event in round " << round;
+        EXPECT_TRUE(wait_until([&] { return (seen & serial_event_tx_empty) != 0; }))
+            << "no transmit-empty event in round " << round;
+        EXPECT_EQ(receive(port, 1), "a");
+    }
     port.Close();
     int after_close = calls;
     {

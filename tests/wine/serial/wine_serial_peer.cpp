@@ -170,7 +170,13 @@ bool open_line(Line& line, const std::string& prefix) {
     tcsetattr(line.slave, TCSANOW, &t);
     std::string link = prefix + "/dosdevices/com" + std::to_string(line.com);
     unlink(link.c_str());
-    return symlink(name, link.c_str()) == 0;
+    if (symlink(name, link.c_str()) != 0) return false;
+    // wine enters in its list of serial ports (HKLM\HARDWARE\DEVICEMAP\SERIALCOMM) the ports
+    // it finds itself and those configured under HKLM\Software\Wine\Ports, not other links.
+    FILE* reg = std::fopen((prefix + "/system.reg").c_str(), "a");
+    if (reg == nullptr) return false;
+    std::fprintf(reg, "\n[Software\\\\Wine\\\\Ports] 1700000000\n\"COM%d\"=\"%s\"\n", line.com, name);
+    return std::fclose(reg) == 0;
 }
 
 }  // namespace
