@@ -1,6 +1,7 @@
 // The Intel HEX loader: the whole-file checksum pass, then the record pass into the flash image.
 #include "core/intel_hex_loader.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -50,6 +51,17 @@ std::uint32_t field_value(std::string_view line, std::size_t first, std::size_t 
     return value;
 }
 
+// A two-character field; the common case of two digits within the line stays inline.
+inline std::uint32_t pair_value(std::string_view line, std::size_t first,
+                                ConversionErrorStyle style) {
+    if (first < line.size()) {
+        const int hi = hex_table[static_cast<unsigned char>(line[first - 1])];
+        const int lo = hex_table[static_cast<unsigned char>(line[first])];
+        if ((hi | lo) >= 0) return static_cast<std::uint32_t>(hi * 16 + lo);
+    }
+    return field_value(line, first, 2, style);
+}
+
 // The first address a family does not accept, when it has one.
 std::optional<std::uint32_t> family_limit(int family_index) {
     switch (family_index) {
@@ -77,7 +89,7 @@ bool checksum_pass(const std::vector<std::string_view>& lines, const std::string
         const std::size_t pairs = line.size() / 2;
         std::uint32_t sum = 0;
         // On a line of even length the last "pair" is its single last character.
-        for (std::size_t k = 0; k < pairs; ++k) sum += field_value(line, 2 + 2 * k, 2, style);
+        for (std::size_t k = 0; k < pairs; ++k) sum += pair_value(line, 2 + 2 * k, style);
         if (sum % 256 != 0) {
             if (warn) warn(checksum_warning(i, file_name));
             return false;
@@ -109,10 +121,9 @@ void record_pass(const std::vector<std::string_view>& lines, int family_index, L
         if (end > static_cast<std::uint64_t>(target.highest_end))
             target.highest_end = static_cast<std::int32_t>(end);
         extend_flash_image(target.image, target.highest_end, family_index);
-        for (std::uint32_t k = 0; k < count; ++k) {
-            target.image[start + k] =
-                static_cast<std::uint8_t>(field_value(line, 10 + 2 * std::size_t{k}, 2, style));
-        }
+        std::uint8_t* const out = target.image.data() + start;
+        for (std::uint32_t k = 0; k < count; ++k)
+            out[k] = static_cast<std::uint8_t>(pair_value(line, 10 + 2 * std::size_t{k}, style));
     }
 }
 
@@ -143,15 +154,22 @@ std::string read_whole_file(const std::string& path, std::uintmax_t size_hint) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) raise_read_error(path, system_reason(errno));
     std::string text;
-    // The size is only a hint: files such as those under /proc report 0 and still hold text.
-    if (size_hint > 0 && size_hint < text.max_size()) text.reserve(static_cast<std::size_t>(size_hint));
-    std::array<char, 1 << 16> buffer;
-    errno = 0;
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-        if (in.eof()) break;
+    std::size_t have = 0;
+    // One read of the whole size goes straight into the text, past the stream's own buffer.
+    if (size_hint > 0 && size_hint < text.max_size()) {
+        text.resize(static_cast<std::size_t>(size_hint));
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        have = static_cast<std::size_t>(in.gcount());
+    }
+    // The size is only a hint: a file may have grown, and those under /proc report 0.
+    constexpr std::size_t chunk = 1 << 16;
+    while (in) {
+        if (text.size() < have + chunk) text.resize(have + chunk);
+        in.read(text.data() + have, static_cast<std::streamsize>(chunk));
+        have += static_cast<std::size_t>(in.gcount());
     }
     if (in.bad() || !in.eof()) raise_read_error(path, system_reason(errno));
+    text.resize(have);
     return text;
 }
 
@@ -159,6 +177,10 @@ std::string read_whole_file(const std::string& path, std::uintmax_t size_hint) {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
+    // Every break ends at most one line: reserving that bound spares the regrowth copies.
+    const auto breaks = std::count_if(text.begin(), text.end(),
+                                      [](char c) { return c == '\n' || c == '\r'; });
+    lines.reserve(static_cast<std::size_t>(breaks) + 1);
     std::size_t begin = 0;
     const std::size_t n = text.size();
     while (begin < n) {

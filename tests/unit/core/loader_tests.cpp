@@ -505,10 +505,14 @@ void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
 
 class RealTools : public ::testing::TestWithParam<ToolCase> {};
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-    for (auto p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
-        s.replace(p, from.size(), to);
-    return s;
+std::string replace_all(const std::string& s, const std::string& from, const std::string& to) {
+    std::string out;
+    std::size_t done = 0;
+    for (auto p = s.find(from); p != std::string::npos; p = s.find(from, done)) {
+        out.append(s, done, p - done).append(to);
+        done = p + from.size();
+    }
+    return out.append(s, done);
 }
 
 TEST_P(RealTools, LoadsBackTheBytes) {
