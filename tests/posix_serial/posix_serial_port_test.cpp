@@ -235,6 +235,7 @@ TEST_F(PosixSerialPortTest, DeviceIsHeldAloneUntilClosed) {
     }
     EXPECT_FALSE(second.IsOpen());
     // The failed open must not have disturbed the holder.
+    EXPECT_EQ(ExclusiveMark(), 1) << "a failed open took the holder's exclusive mark away";
     const std::uint8_t b = 'k';
     port.Write(&b, 1);
     EXPECT_EQ(read_exactly(pty.master(), 1), std::vector<std::uint8_t>{'k'});

@@ -102,13 +102,8 @@ int remaining_ms(Clock::time_point deadline) {
 }
 
 void configure(int fd, const std::string& name, const LineSettings& settings, speed_t speed) {
-    // TIOCEXCL keeps other users' opens out; root passes it, so flock() is what tells two
-    // programs run as root apart.
+    // TIOCEXCL keeps other users' opens out; root passes it, which is why the lock comes first.
     if (::ioctl(fd, TIOCEXCL) != 0) fail(name, errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) fail_text(name, "the port is in use by another program");
-        fail(name, errno);
-    }
     termios t{};
     if (::tcgetattr(fd, &t) != 0) fail(name, errno);
     apply_line(t, settings, speed);
@@ -145,6 +140,14 @@ void PosixSerialPort::Open(const std::string& name, const LineSettings& settings
     }
     fd_ = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) fail(name, errno);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        // Not Close(): the exclusive mark on the tty is the holder's, and must stay.
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        if (error == EWOULDBLOCK) fail_text(name, "the port is in use by another program");
+        fail(name, error);
+    }
     try {
         configure(fd_, name, settings, speed);
     } catch (...) {
