@@ -188,7 +188,7 @@ private:
                 if (::write(pty_.master(), &c, 1) < 0 && errno != EAGAIN && errno != EINTR) {
                     return End("write-error");
                 }
-                next_ready += milliseconds(o_.interval_ms);
+                next_ready = Clock::now() + milliseconds(o_.interval_ms);
             }
             const auto until = o_.never_g ? end_of_life_ : next_ready;
             if (!WaitFor(POLLIN, until)) {
