@@ -322,9 +322,7 @@ struct Win32SerialPort::Impl {
     std::shared_ptr<EventThreadState> events;
     std::thread event_thread;
 
-    SerialError failure(const std::string& what, DWORD code) const {
-        return SerialError(win32_failure(name + (what.empty() ? "" : " " + what), code));
-    }
+    SerialError failure(DWORD code) const { return SerialError(win32_failure(name, code)); }
     void require_open() const {
         if (handle == INVALID_HANDLE_VALUE)
             throw SerialError((name.empty() ? std::string("Serial port") : name) + ": the port is not open.");
@@ -346,7 +344,7 @@ struct Win32SerialPort::Impl {
         if (t.ReadIntervalTimeout == timeouts.ReadIntervalTimeout &&
             t.ReadTotalTimeoutConstant == timeouts.ReadTotalTimeoutConstant)
             return;
-        if (!SetCommTimeouts(handle, &t)) throw failure("", GetLastError());
+        if (!SetCommTimeouts(handle, &t)) throw failure(GetLastError());
         timeouts = t;
     }
     void release_claim() {
@@ -376,19 +374,19 @@ void Win32SerialPort::Open(const std::string& name, const LineSettings& settings
     // a file name. It opens COM1 to COM9 just as well.
     std::string path = "\\\\.\\" + name;
     d.claim = claim_port(name);
-    if (d.claim == nullptr) throw d.failure("", ERROR_ACCESS_DENIED);
+    if (d.claim == nullptr) throw d.failure(ERROR_ACCESS_DENIED);
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* this program alone */,
                            nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         d.release_claim();
-        throw d.failure("", code);
+        throw d.failure(code);
     }
 
     auto fail = [&](DWORD code) {
         CloseHandle(h);
         d.release_claim();
-        return d.failure("", code);
+        return d.failure(code);
     };
     if (!SetupComm(h, static_cast<DWORD>(settings.input_buffer), static_cast<DWORD>(settings.output_buffer)))
         throw fail(GetLastError());
@@ -473,7 +471,7 @@ void Win32SerialPort::Purge() {
     Impl& d = *impl_;
     d.require_open();
     if (!PurgeComm(d.handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT))
-        throw d.failure("", GetLastError());
+        throw d.failure(GetLastError());
     if (d.events) ++d.events->purges;
 }
 
@@ -485,7 +483,7 @@ std::optional<std::uint8_t> Win32SerialPort::ReadByte(int timeout_ms) {
     // answers both.
     DWORD errors = 0;
     COMSTAT stat{};
-    if (!ClearCommError(d.handle, &errors, &stat)) throw d.failure("", GetLastError());
+    if (!ClearCommError(d.handle, &errors, &stat)) throw d.failure(GetLastError());
     if (stat.cbInQue == 0 && timeout_ms <= 0) return std::nullopt;
     d.set_read_timeout(stat.cbInQue > 0 ? 0 : timeout_ms);
     OVERLAPPED ov{};
@@ -495,9 +493,9 @@ std::optional<std::uint8_t> Win32SerialPort::ReadByte(int timeout_ms) {
     DWORD n = 0;
     if (!ReadFile(d.handle, &byte, 1, &n, &ov)) {
         DWORD error = GetLastError();
-        if (error != ERROR_IO_PENDING) throw d.failure("", error);
+        if (error != ERROR_IO_PENDING) throw d.failure(error);
         DWORD limit = static_cast<DWORD>(timeout_ms > 0 ? timeout_ms : 0) + overdue_margin_ms;
-        if (!finish_overlapped(d.handle, ov, limit, n, error)) throw d.failure("", error);
+        if (!finish_overlapped(d.handle, ov, limit, n, error)) throw d.failure(error);
     }
     if (n == 0) return std::nullopt;
     if (d.events) ++d.events->bytes_read;
@@ -515,12 +513,12 @@ void Win32SerialPort::Write(const std::uint8_t* data, std::size_t size) {
     DWORD count = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
     if (!WriteFile(d.handle, data, count, &n, &ov)) {
         DWORD error = GetLastError();
-        if (error != ERROR_IO_PENDING) throw d.failure("", error);
+        if (error != ERROR_IO_PENDING) throw d.failure(error);
         unsigned long long limit = static_cast<unsigned long long>(d.timeouts.WriteTotalTimeoutMultiplier) * count +
                                    d.timeouts.WriteTotalTimeoutConstant + overdue_margin_ms;
         if (limit > INFINITE - 1) limit = INFINITE - 1;
         // A write cut short by its time-out is no failure: the count is not reported.
-        if (!finish_overlapped(d.handle, ov, static_cast<DWORD>(limit), n, error)) throw d.failure("", error);
+        if (!finish_overlapped(d.handle, ov, static_cast<DWORD>(limit), n, error)) throw d.failure(error);
     }
     if (d.events) ++d.events->writes;
 }
