@@ -37,6 +37,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto run_limit = std::chrono::seconds(240);
+constexpr auto registry_wait = std::chrono::seconds(60);
 constexpr auto delayed_answer = std::chrono::milliseconds(300);
 constexpr int pattern_size = 256;
 constexpr int skip_status = 77;
@@ -202,6 +203,15 @@ int main(int argc, char** argv) {
     if (base_prefix == nullptr || *base_prefix == '\0' || stat(base_prefix, &st) != 0) {
         std::printf("SKIP: WINEPREFIX is not set to a wine prefix\n");
         return skip_status;
+    }
+    // A prefix that wineboot has just made gets its registry files only when its wineserver
+    // saves them, a few seconds after the last program ended; copy it once they are there.
+    std::string base_registry = std::string(base_prefix) + "/system.reg";
+    for (auto until = Clock::now() + registry_wait; stat(base_registry.c_str(), &st) != 0 && Clock::now() < until;)
+        usleep(100 * 1000);
+    if (stat(base_registry.c_str(), &st) != 0) {
+        std::fprintf(stderr, "%s did not appear\n", base_registry.c_str());
+        return 1;
     }
     char tmpl[] = "/tmp/flintwise-wine-serial.XXXXXX";
     if (mkdtemp(tmpl) == nullptr) {
