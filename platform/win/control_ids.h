@@ -130,6 +130,10 @@ inline constexpr ControlName control_names[] = {
 
 // Private messages of the main window and its painted controls (WM_APP is 0x8000).
 inline constexpr unsigned msg_serial_events = 0x8000 + 1;  // wParam: SerialEvent bits
+// WM_COPYDATA with this dwData carries a DROPFILES block from another process: the window
+// copies it into a drop handle of its own and handles it as the WM_DROPFILES it stands for
+// (wine does not carry a drop handle from one process to another).
+inline constexpr unsigned long copydata_drop = 0x464C5744;
 // Sent to a panel, group box or label: the colour it paints its background with (0x00BBGGRR).
 inline constexpr unsigned msg_query_colour = 0x8000 + 40;
 // Sent to a group box: 1 once it has its own opaque borderless look, else 0.

@@ -4,9 +4,11 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <concepts>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/win/html_text.h"
@@ -545,6 +547,9 @@ void MainWindow::BuildControls() {
                                     style | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST |
                                         CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
                                     s.x, s.y, s.w, s.h, parent, menu, instance_, nullptr);
+                // The selection field is 22 pixels high with its frame, whatever the font.
+                SendMessageA(h, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 18);
+                SendMessageA(h, CB_SETITEMHEIGHT, 0, 16);
                 break;
             case Kind::radio:
                 h = CreateWindowExA(0, "BUTTON", s.text, style | BS_AUTORADIOBUTTON, s.x, s.y,
@@ -674,6 +679,20 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 DragFinish(reinterpret_cast<HDROP>(wp));
             }
             return 0;
+        case WM_COPYDATA: {
+            const auto* cd = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+            if (cd == nullptr || cd->dwData != copydata_drop || cd->cbData < sizeof(DROPFILES))
+                break;
+            HGLOBAL mem = GlobalAlloc(GHND, cd->cbData + 2);  // ends in NULs even if cut short
+            if (mem == nullptr) return FALSE;
+            std::memcpy(GlobalLock(mem), cd->lpData, cd->cbData);
+            GlobalUnlock(mem);
+            if (!PostMessageA(hwnd_, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0)) {
+                GlobalFree(mem);
+                return FALSE;
+            }
+            return TRUE;
+        }
         case msg_serial_events:
             if (t != nullptr) {
                 if (wp & serial_event_rx_char) Run([t] { t->ComLedRxChange(true); });

@@ -200,25 +200,24 @@ int cmd_click(HWND w, const char* name) {
     return 0;
 }
 
+// A real DROPFILES block with ANSI names. Wine carries no drop handle between processes, so the
+// block travels as WM_COPYDATA and the window posts itself the WM_DROPFILES.
 int cmd_drop(HWND w, int count, char** names) {
-    std::size_t chars = 1;
-    for (int i = 0; i < count; ++i) chars += std::strlen(names[i]) + 1;
-    HGLOBAL mem = GlobalAlloc(GHND, sizeof(DROPFILES) + chars);
-    if (mem == nullptr) return fail("GlobalAlloc failed");
-    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    std::vector<char> block(sizeof(DROPFILES), '\0');
+    auto* df = reinterpret_cast<DROPFILES*>(block.data());
     df->pFiles = sizeof(DROPFILES);
     df->fWide = FALSE;
-    char* p = reinterpret_cast<char*>(df) + sizeof(DROPFILES);
-    for (int i = 0; i < count; ++i) {
-        std::strcpy(p, names[i]);
-        p += std::strlen(names[i]) + 1;
-    }
-    *p = '\0';
-    GlobalUnlock(mem);
-    if (!PostMessageA(w, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0)) {
-        GlobalFree(mem);
-        return fail("PostMessage failed");
-    }
+    for (int i = 0; i < count; ++i) block.insert(block.end(), names[i], names[i] + std::strlen(names[i]) + 1);
+    block.push_back('\0');
+    COPYDATASTRUCT cd{};
+    cd.dwData = fw::copydata_drop;
+    cd.cbData = static_cast<DWORD>(block.size());
+    cd.lpData = block.data();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd), SMTO_ABORTIFHUNG,
+                             wait_limit_ms, &result) ||
+        result != TRUE)
+        return fail("the window did not take the drop");
     return 0;
 }
 
@@ -235,10 +234,27 @@ HWND wait_for_dialog() {
 int cmd_open_dialog(const char* path) {
     HWND d = wait_for_dialog();
     if (d == nullptr) return fail("no file dialog appeared within 30 s");
-    // The file-name field: the combo box cmb13 with its edit, or the plain edit edt1.
-    HWND edit = nullptr;
-    if (HWND combo = GetDlgItem(d, 0x47C)) edit = FindWindowExA(combo, nullptr, "Edit", nullptr);
-    if (edit == nullptr) edit = GetDlgItem(d, 0x480);
+    // The file-name field: the edit of the combo box cmb13 (0x47C), or the plain edit edt1
+    // (0x480), wherever it lies among the dialog's descendants.
+    struct Search {
+        HWND edit = nullptr;
+    } search;
+    EnumChildWindows(
+        d,
+        [](HWND h, LPARAM lp) -> BOOL {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (_stricmp(cls, "Edit") != 0) return TRUE;
+            const int id = GetDlgCtrlID(h);
+            const int parent_id = GetDlgCtrlID(GetParent(h));
+            if (id == 0x480 || id == 0x47C || parent_id == 0x47C) {
+                reinterpret_cast<Search*>(lp)->edit = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    HWND edit = search.edit;
     if (edit == nullptr) return fail("the dialog has no file-name field");
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
     PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
