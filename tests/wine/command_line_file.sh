@@ -16,6 +16,7 @@ wineserver -k >/dev/null 2>&1 || true
 printf 'x\n' >"$app/notes.txt"
 start_app notes.txt "$path"
 read_state
-expect_eq "history after a non-HEX first argument" "$(state_value history.count)" 0
+# (the first show may log port lines of its own; none of them opens a file)
+! grep -q "^history.line	[0-9]*	Opened: " "$tmp/state" || fail "a non-HEX first argument was opened"
 expect_eq "status after a non-HEX first argument" "$(state_value status.text)" ": No files opened."
 echo PASS
