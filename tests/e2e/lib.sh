@@ -15,7 +15,7 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; [ -f "$E2E_TMP/probe" ] && { echo "--- last probe:" >&2; cat "$E2E_TMP/probe" >&2; }; exit 1; }
+fail() { echo "FAIL: $*" >&2; import -window root "$E2E_TMP/failure.png" 2>/dev/null || true; [ -f "$E2E_TMP/probe" ] && { echo "--- last probe:" >&2; cat "$E2E_TMP/probe" >&2; }; exit 1; }
 
 # wait_until TIMEOUT_S DESCRIPTION COMMAND...: polls the command every 0.1 s.
 wait_until() {
@@ -68,25 +68,83 @@ start_gtk() {
 probe_has() { grep -q -- "$1" "$E2E_TMP/probe" 2>/dev/null; }
 wait_probe() { wait_until "${2:-30}" "probe line matching: $1" probe_has "$1"; }
 
-# widget_center PATTERN: the screen centre "X Y" of the first widget line matching the pattern.
+# window_lines TITLE: the probe's lines of the window with that title.
+window_lines() {
+  awk -v t="window title=$1 " 'index($0, "window title=") == 1 { on = index($0, t) == 1; next } on' \
+    "$E2E_TMP/probe"
+}
+
+# widget_center PATTERN [WINDOW_TITLE]: the screen centre "X Y" of the first widget line matching
+# the pattern (within that window).
 widget_center() {
   local line
-  line=$(grep -m 1 -- "$1" "$E2E_TMP/probe") || fail "no widget matching: $1"
+  if [ $# -gt 1 ]; then
+    line=$(window_lines "$2" | grep -m 1 -- "$1") || fail "no widget matching: $1 in $2"
+  else
+    line=$(grep -m 1 -- "$1" "$E2E_TMP/probe") || fail "no widget matching: $1"
+  fi
   local x y w h
   x=$(sed -E 's/.* x=(-?[0-9]+) .*/\1/' <<<"$line"); y=$(sed -E 's/.* y=(-?[0-9]+) .*/\1/' <<<"$line")
   w=$(sed -E 's/.* w=([0-9]+) .*/\1/' <<<"$line"); h=$(sed -E 's/.* h=([0-9]+).*/\1/' <<<"$line")
   echo "$((x + w / 2)) $((y + h / 2))"
 }
 
-# click PATTERN: a left click in the middle of the first widget matching the pattern.
+widget_shown() {
+  if [ $# -gt 1 ]; then window_lines "$2" | grep -q -- "$1"; else probe_has "$1"; fi
+}
+
+# click PATTERN [WINDOW_TITLE]: a left click in the middle of the first widget matching, once it
+# is on the screen.
 click() {
   local xy
-  xy=$(widget_center "$1")
+  wait_until 30 "a widget matching: $*" widget_shown "$@"
+  xy=$(widget_center "$@")
   # shellcheck disable=SC2086
   xdotool mousemove $xy click 1
 }
 
 # history_text: the history log as one line, its line breaks written \n.
 history_text() {
-  grep -m 1 -- "name=MemoHistoryWindow " "$E2E_TMP/probe" | sed -E 's/.* text=//'
+  grep -m 1 -- "name=MemoHistoryWindow " "$E2E_TMP/probe" 2>/dev/null | sed -E 's/^[^=]*(=[^ ]* )*lines=[0-9]+ text=//'
+}
+
+history_matches() { history_text | grep -q -- "$1"; }
+wait_history() {
+  wait_until "${2:-30}" "history log matching: $1" history_matches "$1"
+}
+
+# select_port_and_rate: /dev/ttyS0 and 115200 from the two drop-down lists, clicked.
+select_port_and_rate() {
+  click "name=ComboBox_Port "
+  wait_probe "label=/dev/ttyS0$"
+  click "label=/dev/ttyS0$"
+  wait_probe "name=ComboBox_Port .*active=0"
+  click "name=ComboBox_Baudrate "
+  wait_probe "label=115200$"
+  click "label=115200$"
+  wait_probe "name=ComboBox_Baudrate .*active=9"
+}
+
+# choose_hex_in_dialog PATH: Browse for Hex, then the path typed into the file chooser.
+choose_hex_in_dialog() {
+  click "name=ButtonOpenHex "
+  wait_probe "^window title=Open File"
+  sleep 0.5
+  # The chooser's "type a file name" button opens its location entry. Without a window manager the keyboard follows the pointer,
+  # which stays over the dialog.
+  click "type=GtkToggleButton" "Open File"
+  wait_probe "type=GtkFileChooserEntry"
+  sleep 0.3
+  xdotool type --delay 20 "$1"
+  wait_probe "type=GtkFileChooserEntry.* text=$1$"
+  xdotool key Return
+  wait_history "Opened: $1$"
+  probe_has "type=GtkLabel.*label=$1$" || fail "the status bar does not show $1"
+}
+
+# click_ok: the OK button of the dialog on top.
+click_ok() {
+  wait_probe "type=GtkButton.*label=gtk-ok"
+  click "type=GtkButton.*label=gtk-ok"
+  sleep 0.3
 }

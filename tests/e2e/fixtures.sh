@@ -1,0 +1,30 @@
+# Sourced by the end-to-end tests: HEX files written by real tools.
+
+# make_pic16_hex OUT.hex: a small PIC16 program assembled with gpasm; its configuration word lies at
+# byte address 0x400E, the family-0 limit, so the loader leaves it out.
+make_pic16_hex() {
+  cat >"$E2E_TMP/blink.asm" <<'ASM'
+        processor 16f84a
+        include <p16f84a.inc>
+        __config _XT_OSC & _WDT_OFF & _PWRTE_ON & _CP_OFF
+        org 0
+start:  bsf STATUS, RP0
+        clrf TRISB
+        bcf STATUS, RP0
+        movlw 0x55
+loop:   movwf PORTB
+        xorlw 0xFF
+        goto loop
+        org 0x40
+        dw 0x3FFF, 0x1234, 0x0ABC
+        end
+ASM
+  gpasm -q -o "$1" "$E2E_TMP/blink.asm" >/dev/null || fail "gpasm failed"
+  grep -q "^:02400E00" "$1" || fail "gpasm wrote no configuration word at 0x400E"
+}
+
+# make_64k_hex OUT.hex: 64 KB of random bytes written by srec_cat.
+make_64k_hex() {
+  srec_cat -generate 0 0x10000 -random -o "$1" -Intel -Output_Block_Size 32 >/dev/null \
+    || fail "srec_cat failed"
+}
