@@ -118,8 +118,11 @@ struct Firmware {
 };
 
 // Both programs' windows with their layout's start values, on the fake window and port.
-class WindowFixture : public ::testing::Test {
-protected:
+struct WindowRig {
+    WindowRig() = default;
+    WindowRig(const WindowRig&) = delete;
+    WindowRig& operator=(const WindowRig&) = delete;
+
     void make(bool linux_program) {
         linux_ = linux_program;
         fake = std::make_unique<FakeWindow>(linux_program ? 1 : 7);
@@ -184,6 +187,8 @@ protected:
     std::unique_ptr<TForm_Main> form_main;
     BootloaderWindow* window = nullptr;
 };
+
+class WindowFixture : public ::testing::Test, public WindowRig {};
 
 inline constexpr const char* even_line = "                     yy: ";
 inline constexpr const char* odd_line = "         xx: ";
