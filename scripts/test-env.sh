@@ -15,6 +15,9 @@ start_test_env() {
   # wineserver -w would wait for wine's own desktop process too; wineboot -i returns once the
   # prefix stands.
   timeout 120 wineboot -i >/dev/null 2>&1 || true
+  # Tests copy this prefix: end its wineserver so the registry is on disk first.
+  wineserver -k >/dev/null 2>&1 || true
+  for _ in $(seq 1 600); do [ -s "$WINEPREFIX/system.reg" ] && break; sleep 0.1; done
 }
 stop_test_env() {
   wineserver -k >/dev/null 2>&1 || true

@@ -146,6 +146,9 @@ int cmd_state(HWND w) {
         }
         RECT cr{};
         GetWindowRect(h, &cr);
+        // Where a user's pointer finds it, for clicks made with the real mouse.
+        std::printf("screen\t%s\t%ld\t%ld\t%ld\t%ld\n", cn.name, cr.left, cr.top,
+                    cr.right - cr.left, cr.bottom - cr.top);
         MapWindowPoints(HWND_DESKTOP, GetParent(h), reinterpret_cast<POINT*>(&cr), 2);
         char cls[64] = {};
         GetClassNameA(h, cls, sizeof cls);
