@@ -148,3 +148,50 @@ click_ok() {
   click "type=GtkButton.*label=gtk-ok"
   sleep 0.3
 }
+
+# --- Flintwise.exe under wine --------------------------------------------------------------------
+
+# start_win ARGS...: runs Flintwise.exe in a private copy of the wine prefix whose COM1 is the
+# simulator's pty; the probe beside it reads the window through Win32 messages.
+start_win() {
+  : "${WINEPREFIX:?the Windows tests need a wine prefix in WINEPREFIX}"
+  E2E_WINEPREFIX="$E2E_TMP/prefix"
+  cp -a "$WINEPREFIX" "$E2E_WINEPREFIX"
+  export WINEPREFIX="$E2E_WINEPREFIX" WINEDEBUG=-all
+  # wine maps COM1 to /dev/ttyS0 at start unless its Ports key says otherwise.
+  ln -sfn "$SIM_PTY" "$WINEPREFIX/dosdevices/com1"
+  printf '\n[Software\\\\Wine\\\\Ports] 1700000000\n"COM1"="%s"\n' "$SIM_PTY" >>"$WINEPREFIX/system.reg"
+  mkdir -p "$E2E_TMP/app"
+  cp "$FLINTWISE_WIN_BUILD_DIR/platform/win/Flintwise.exe" \
+     "$FLINTWISE_WIN_BUILD_DIR/tests/win/flintwise_probe.exe" "$E2E_TMP/app/"
+  (cd "$E2E_TMP/app" && exec wine Flintwise.exe "$@") >"$E2E_TMP/win.out" 2>&1 &
+  E2E_PIDS+=("$!")
+  win_probe wait || fail "the Flintwise.exe window did not appear"
+}
+
+win_probe() { (cd "$E2E_TMP/app" && wine flintwise_probe.exe "$@"); }
+win_state() { win_probe state >"$E2E_TMP/wstate.tmp" 2>/dev/null && mv "$E2E_TMP/wstate.tmp" "$E2E_TMP/wstate"; }
+
+# The Windows name of a path under / (wine maps / to Z:).
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# win_history: the history log as one line, its lines joined by \n.
+win_history() {
+  awk -F'\t' '$1 == "history.line" { printf "%s%s", (n++ ? "\\n" : ""), $3 }' "$E2E_TMP/wstate"
+}
+win_history_matches() { win_state; win_history | grep -q -- "$1"; }
+wait_win_history() {
+  wait_until "${2:-60}" "Windows history log matching: $1" win_history_matches "$1"
+}
+
+# win_click NAME: a real mouse click in the middle of the named control.
+win_click() {
+  win_state || fail "probe state failed"
+  local x y w h
+  read -r x y w h < <(awk -F'\t' -v n="$1" '$1 == "screen" && $2 == n { print $3, $4, $5, $6; exit }' "$E2E_TMP/wstate")
+  [ -n "${h:-}" ] || fail "no control $1 on the screen"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# win_dialog: prints the text of the dialog on top and closes it with its OK button.
+win_dialog() { win_probe dialog; }

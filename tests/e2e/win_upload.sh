@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Flintwise.exe under wine uploads a HEX file named on its command line to the simulated firmware
+# on COM1, clicked as a user clicks; the firmware must receive the flash image and 63 bytes 0xFF.
+source "$E2E_DIR/lib.sh"
+source "$E2E_DIR/fixtures.sh"
+
+kind=${1:?pic16 or 64k}
+hex="$E2E_TMP/prog-$kind.hex"
+case $kind in
+  pic16) make_pic16_hex "$hex" ;;
+  64k) make_64k_hex "$hex" ;;
+esac
+length=$("$FLINTWISE_EXPECTED" "$hex" 0 "$E2E_TMP/expected.bin") || fail "no expected image"
+echo "image length $length"
+
+start_sim --expect $((length + 63)) --record "$E2E_TMP/record.bin" --max-seconds 300
+start_win "$(winpath "$hex")"
+wait_win_history "Opened: "
+win_click ButtonConnect
+wait_win_history 'Waiting MCU response...\\nConnected.$'
+win_click ButtonStartBootloader
+report=$(win_dialog) || fail "no report"
+echo "$report"
+grep -q "Uploading program has finished." <<<"$report" || fail "not the finished report"
+wait_win_history 'Uploading...\\nFinishing...\\nCompleted successfully.\\nDisconnected.$' 60
+summary=$(wait_sim 30)
+echo "simulator: $summary"
+cmp "$E2E_TMP/expected.bin" "$E2E_TMP/record.bin" || fail "the firmware received other bytes than the image and its pads"
+win_state
+[ "$(awk -F'\t' '$1 == "terminal.count" { print $2 }' "$E2E_TMP/wstate")" = "$length" ] \
+  || fail "the terminal log does not hold one line per image byte"
+echo "PASS"
