@@ -213,8 +213,8 @@ TEST(UploadScenarios, Table) {
         BootloaderWindow& win = *f.window;
         FakeWindow& fake = *f.fake;
         auto stop = [&win] { win.ButtonStartBootloaderClick(); };
+        bool fired = false;
         if (c.trigger == Trigger::stop_in_wait || c.trigger == Trigger::load_in_wait) {
-            bool fired = false;
             f.firmware.on_poll = [&, c](long request, long poll) {
                 if (fired || request != c.request || poll != c.poll) return;
                 fired = true;
