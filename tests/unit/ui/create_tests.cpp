@@ -45,7 +45,7 @@ TEST(WindowsCreate, VersionCaption) {
     }
 }
 
-enum class Kind { good, bad_checksum, bad_digit, folder, none };
+using Kind = FileKind;
 
 TEST(WindowsCreate, CommandLineFile) {
     struct Case {
@@ -60,7 +60,7 @@ TEST(WindowsCreate, CommandLineFile) {
         {"upper-case extension", {"blink.HEX"}, Kind::good, {"history: Opened: {}"}, true,
          {0xFF, 0x3F, 0xFF, 0x3F, 0x12, 0x34}},  // family 0 fills odd gaps with 0x3F
         {"folder named .hex", {"x.hex"}, Kind::folder, {}, false, {}},
-        {"missing", {"gone.hex"}, Kind::none, {}, false, {}},
+        {"missing", {"gone.hex"}, Kind::missing, {}, false, {}},
         {"other extension", {"blink.hex.bak"}, Kind::good, {}, false, {}},
         {"only the first argument counts", {"notes.txt", "blink.hex"}, Kind::good, {}, false, {}},
         {"checksum failure", {"bad.hex"}, Kind::bad_checksum,
@@ -75,17 +75,10 @@ TEST(WindowsCreate, CommandLineFile) {
         f.make(false);
         f.fake->status_bar_width = 10000;
         f.fake->family_index = 2;
-        const std::string path = f.files.path(c.args[0]);
-        switch (c.kind) {
-            case Kind::good: f.files.write(c.args[0], ":020004001234B4\r\n"); break;
-            case Kind::bad_checksum: f.files.write(c.args[0], ":020004001234B5\r\n"); break;
-            case Kind::bad_digit: f.files.write(c.args[0], ":02000400123G00B8\r\n"); break;
-            case Kind::folder: f.files.folder(c.args[0]); break;
-            case Kind::none: break;
-        }
+        const std::string path = make_file(f.files, c.args[0], c.kind, ":020004001234B4\r\n");
         f.files.write("blink.hex", ":020004001234B4\r\n");
         f.fake->args = {path};
-        for (std::size_t i = 1; i < c.args.size(); ++i) f.fake->args.push_back(f.files.path(c.args[i]));
+        for (std::size_t i = 1; i < c.args.size(); ++i) f.fake->args.push_back(f.files.file(c.args[i]));
 
         dispatch_event(*f.fake, [&f] { f.tessel->FormCreate(); });
 
@@ -107,7 +100,7 @@ TEST(WindowsCreate, RelativeArgumentStaysRelative) {
     f.fake->status_bar_width = 10000;
     f.files.write("blink.HEX", ":020000001234B8\r\n");
     const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(f.files.path(""));
+    std::filesystem::current_path(f.files.path());
     f.fake->args = {"blink.HEX"};
     f.tessel->FormCreate();
     std::filesystem::current_path(before);

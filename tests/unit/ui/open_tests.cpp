@@ -10,10 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 
 const std::string good_hex = hex_text({0x12, 0x34});
-const std::string bad_checksum_hex = ":0200000012340A\r\n";   // sums to 0x01
-const std::string bad_digit_hex = ":02000000123G00B8\r\n";   // "3G" fails already in the checksum pass
-
-enum class Kind { good, bad_checksum, bad_digit, missing, folder };
+using Kind = FileKind;
 
 struct BrowseCase {
     const char* name;
@@ -72,14 +69,7 @@ TEST(Browse, Table) {
 
         std::string path;
         if (c.file) {
-            path = f.files.path(c.file);
-            switch (c.kind) {
-                case Kind::good: f.files.write(c.file, good_hex); break;
-                case Kind::bad_checksum: f.files.write(c.file, bad_checksum_hex); break;
-                case Kind::bad_digit: f.files.write(c.file, bad_digit_hex); break;
-                case Kind::folder: f.files.folder(c.file); break;
-                case Kind::missing: break;
-            }
+            path = make_file(f.files, c.file, c.kind, good_hex);
             f.fake->open_dialog_results.push_back(path);
         } else {
             f.fake->open_dialog_results.push_back(std::nullopt);
@@ -128,16 +118,7 @@ TEST(Drop, Table) {
         const std::string status_before = f.fake->status_text;
         f.clear_records();
         std::vector<std::string> paths;
-        for (const auto& [name, kind] : c.files) {
-            paths.push_back(f.files.path(name));
-            switch (kind) {
-                case Kind::good: f.files.write(name, good_hex); break;
-                case Kind::bad_checksum: f.files.write(name, bad_checksum_hex); break;
-                case Kind::bad_digit: f.files.write(name, bad_digit_hex); break;
-                case Kind::folder: f.files.folder(name); break;
-                case Kind::missing: break;
-            }
-        }
+        for (const auto& [name, kind] : c.files) paths.push_back(make_file(f.files, name, kind, good_hex));
         f.fake->drops[42] = paths;
         dispatch_event(*f.fake, [&f] { f.tessel->WMDropFiles(42); });
 

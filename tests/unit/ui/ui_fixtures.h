@@ -16,67 +16,50 @@
 #include <vector>
 
 #include "tests/fakes/fake_serial_port.h"
+#include "tests/unit/core/core_fixtures.h"
 #include "tests/fakes/fake_window.h"
 #include "ui/form_main.h"
 #include "ui/tessel.h"
 
 namespace flintwise::testing {
 
-// A folder of its own per test, removed afterwards.
-class TempFolder {
+// The core tests' private folder, with sub-folders as well.
+class TempFolder : public test::TempDir {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "flintwise-ui-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string write(const std::string& name, const std::string& text) const {
-        const auto p = path_ / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
-    }
     std::string folder(const std::string& name) const {
-        const auto p = path_ / name;
-        std::filesystem::create_directory(p);
-        return p.string();
+        std::filesystem::create_directory(path() / name);
+        return file(name);
     }
-    std::string path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Intel HEX text whose image is exactly these bytes from address 0, 16 bytes per record.
 inline std::string hex_text(const std::vector<std::uint8_t>& bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    auto put = [](std::string& s, unsigned v) {
-        s += digits[(v >> 4) & 0xF];
-        s += digits[v & 0xF];
-    };
     std::string text;
     for (std::size_t at = 0; at < bytes.size(); at += 16) {
-        const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
-        unsigned sum = static_cast<unsigned>(n) + ((at >> 8) & 0xFF) + (at & 0xFF);
-        text += ':';
-        put(text, static_cast<unsigned>(n));
-        put(text, static_cast<unsigned>(at >> 8));
-        put(text, static_cast<unsigned>(at));
-        put(text, 0);
-        for (std::size_t i = 0; i < n; ++i) {
-            put(text, bytes[at + i]);
-            sum += bytes[at + i];
-        }
-        put(text, (0x100 - (sum & 0xFF)) & 0xFF);
-        text += "\r\n";
+        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto last = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at + 16, bytes.size()));
+        text += test::data_record(static_cast<std::uint16_t>(at), {first, last}) + "\r\n";
     }
-    return text + ":00000001FF\r\n";
+    return text + test::eof_record + "\r\n";
+}
+
+// Files the open tests make: a good one with the given text, a checksum failure, a line with
+// a pair that is not hexadecimal, a folder, or nothing at all.
+enum class FileKind { good, bad_checksum, bad_digit, folder, missing };
+
+inline const std::string bad_checksum_hex = ":0200000012340A\r\n";  // sums to 0x01
+inline const std::string bad_digit_hex = ":02000000123G00B8\r\n";   // fails in the checksum pass
+
+inline std::string make_file(const TempFolder& files, const std::string& name, FileKind kind,
+                             const std::string& good_text) {
+    switch (kind) {
+        case FileKind::good: return files.write(name, good_text);
+        case FileKind::bad_checksum: return files.write(name, bad_checksum_hex);
+        case FileKind::bad_digit: return files.write(name, bad_digit_hex);
+        case FileKind::folder: return files.folder(name);
+        case FileKind::missing: break;
+    }
+    return files.file(name);
 }
 
 // Image bytes 0x30, 0x31, ... (first + i).

@@ -244,7 +244,7 @@ TEST(NestedHandlers, AFailureIsShownAndTheUploadGoesOn) {
     WindowRig f;
     f.make(false);
     f.open_image(image_bytes(2));
-    const std::string broken = f.files.write("broken.hex", ":02000000123G00B8\r\n");
+    const std::string broken = f.files.write("broken.hex", bad_digit_hex);
     f.connect();
     f.firmware.on_poll = [&](long request, long poll) {
         if (request == 2 && poll == 1)
