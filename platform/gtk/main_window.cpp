@@ -512,6 +512,11 @@ bool GtkMainWindow::ExecuteOpenDialog() {
         g_free(absolute);
     } else if (!dialog_initial_dir_.empty()) {
         gtk_file_chooser_set_current_folder(chooser, dialog_initial_dir_.c_str());
+    } else {
+        // Rather the working folder than the chooser's recent files, which are empty at first.
+        gchar* here = g_get_current_dir();
+        gtk_file_chooser_set_current_folder(chooser, here);
+        g_free(here);
     }
     std::string chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
