@@ -316,9 +316,9 @@ TEST_P(UploadTest, RunningStateAndTheStopClick) {
                         fake->IsEnabled(Control::ButtonConnect), fake->IsEnabled(Control::ButtonOpenHex),
                         fake->IsEnabled(third()), fake->IsEnabled(Control::ButtonStartBootloader)});
     };
-    firmware.silent_from = 2;
+    firmware.silent_from = 3;
     firmware.on_poll = [&](long request, long poll) {
-        if (request != 2) return;
+        if (request != 3) return;
         if (poll == 1) look();
         if (poll == 2) fake->at_next_process([&] { window->ButtonStartBootloaderClick(); });
         if (poll == 3) look();  // never: the stopped wait makes no further read
@@ -329,9 +329,11 @@ TEST_P(UploadTest, RunningStateAndTheStopClick) {
     EXPECT_EQ(seen[0].caption, stop_caption());
     EXPECT_FALSE(seen[0].connect || seen[0].open || seen[0].third);
     EXPECT_TRUE(seen[0].upload);
-    // The stopped partner goes out without a poll of its own.
-    ASSERT_EQ(port.written.size(), 3u);
-    EXPECT_EQ(port.written[2].poll, port.written[1].poll + 2);
+    // The even byte in hand goes out after the two polls of its wait, its partner at once,
+    // without a poll for its "x".
+    ASSERT_EQ(port.written.size(), 5u);
+    EXPECT_EQ(port.written[3].poll, port.written[2].poll + 2);
+    EXPECT_EQ(port.written[4].poll, port.written[3].poll);
 }
 
 TEST_P(UploadTest, StopClickAloneUnlocksWithoutLogging) {
