@@ -93,7 +93,7 @@ private:
     void ClosingSteps();
     int ImageProgressMax(std::size_t length) const;
 
-    std::string com_port_name_;
+    std::string com_port_name_ = "COM1";
     LineSettings line_settings_;
     std::int32_t poll_counter_ = 0;
     std::optional<std::uint8_t> last_received_;
