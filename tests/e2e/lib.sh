@@ -130,10 +130,15 @@ choose_hex_in_dialog() {
   click "name=ButtonOpenHex "
   wait_probe "^window title=Open File"
   sleep 0.5
-  # The chooser's "type a file name" button opens its location entry. Without a window manager the keyboard follows the pointer,
-  # which stays over the dialog.
-  click "type=GtkToggleButton" "Open File"
-  wait_probe "type=GtkFileChooserEntry"
+  # The chooser's "type a file name" button opens its location entry (a click that comes while
+  # the dialog is still settling can be lost: click again). Without a window manager the keyboard
+  # follows the pointer, which stays over the dialog.
+  local try
+  for try in 1 2 3 4 5; do
+    click "type=GtkToggleButton" "Open File"
+    for _ in $(seq 1 30); do probe_has "type=GtkFileChooserEntry" && break 2; sleep 0.1; done
+  done
+  wait_probe "type=GtkFileChooserEntry" 5
   sleep 0.3
   xdotool type --delay 20 "$1"
   wait_probe "type=GtkFileChooserEntry.* text=$1$"
