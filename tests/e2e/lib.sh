@@ -2,15 +2,18 @@
 # clicks and keys. Needs DISPLAY (a virtual X server) and, for Flintwise.exe, WINEPREFIX.
 set -euo pipefail
 
-: "${DISPLAY:?the end-to-end tests need an X server in DISPLAY}"
 E2E_TMP=$(mktemp -d /tmp/flintwise-e2e.XXXXXX)
 E2E_PIDS=()
+# Each test clicks on a screen of its own.
+source "$E2E_DIR/../own_display.sh"
+own_display_start
 
 e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [ -n "${E2E_WINEPREFIX:-}" ]; then WINEPREFIX="$E2E_WINEPREFIX" wineserver -k 2>/dev/null || true; fi
   for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  own_display_stop
   if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP"; else rm -rf "$E2E_TMP"; fi
 }
 trap e2e_cleanup EXIT
