@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/gtk/arrow_glyph.h"
+#include "platform/gtk/program_icon.h"
 #include "ui/event_dispatch.h"
 
 namespace flintwise {
@@ -87,6 +88,10 @@ GtkMainWindow::GtkMainWindow() {
     gtk_window_set_title(GTK_WINDOW(window_), "Flintwise v1.00");
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_move(GTK_WINDOW(window_), 384, 438);
+    if (GdkPixbuf* icon = icon_image(program_icon_data, program_icon_size, 48)) {
+        gtk_window_set_icon(GTK_WINDOW(window_), icon);
+        g_object_unref(icon);
+    }
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
 

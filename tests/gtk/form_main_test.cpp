@@ -107,7 +107,7 @@ TEST_F(FormMainTest, ShowAndHideDetailsSwitchTheWidthAndTheArrowButtons) {
     for (const DetailsRow& row : {DetailsRow{"BitBtn_open", 738, false},
                                   DetailsRow{"BitBtn_Close", 504, true}}) {
         SCOPED_TRACE(row.click);
-        ASSERT_TRUE(gtk_test_widget_click(window_->Find(row.click), 1, GdkModifierType(0)));
+        gtk_test::click(window_->Find(row.click));
         ASSERT_TRUE(pump_until([&] { return allocated_width() == row.width; }))
             << "the window is " << allocated_width() << " wide after 30 s";
         EXPECT_EQ(window_->GetWindowWidth(), row.width);
@@ -142,8 +142,9 @@ TEST_F(FormMainTest, BrowseForHexOpensTheFileTypedIntoTheChooser) {
         SCOPED_TRACE(row.file);
         const std::string path =
             row.content ? dir.write(row.file, row.content) : dir.path() + "/" + row.file;
+        const std::string preset = window_->GetOpenDialogFileName();
         DialogDriver driver(window_->Toplevel(), [&](GtkWidget* dialog) {
-            return gtk_test::type_into_chooser(dialog, path);
+            return gtk_test::type_into_chooser(dialog, path, preset);
         });
         const std::string expect_line = row.last_line_prefix + path;
         auto ends_with_line = [&] {
@@ -151,7 +152,7 @@ TEST_F(FormMainTest, BrowseForHexOpensTheFileTypedIntoTheChooser) {
             return h.size() >= expect_line.size() &&
                    h.compare(h.size() - expect_line.size(), expect_line.size(), expect_line) == 0;
         };
-        ASSERT_TRUE(gtk_test_widget_click(window_->Find("ButtonOpenHex"), 1, GdkModifierType(0)));
+        gtk_test::click(window_->Find("ButtonOpenHex"));
         EXPECT_TRUE(pump_until(ends_with_line))
             << "after 30 s the history reads:\n" << history();
         EXPECT_TRUE(driver.done());

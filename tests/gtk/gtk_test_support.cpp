@@ -96,8 +96,44 @@ void send_key(GtkWidget* window, guint keyval, GdkModifierType modifiers) {
     g_free(keys);
 }
 
-bool type_into_chooser(GtkWidget* dialog, const std::string& name) {
+void click(GtkWidget* button) {
+    GdkWindow* target = GTK_BUTTON(button)->event_window;
+    GtkAllocation a;
+    gtk_widget_get_allocation(button, &a);
+    const double x = a.width / 2.0, y = a.height / 2.0;
+    GdkEvent* enter = gdk_event_new(GDK_ENTER_NOTIFY);
+    enter->crossing.window = GDK_WINDOW(g_object_ref(target));
+    enter->crossing.send_event = TRUE;
+    enter->crossing.time = GDK_CURRENT_TIME;
+    enter->crossing.x = x;
+    enter->crossing.y = y;
+    enter->crossing.mode = GDK_CROSSING_NORMAL;
+    enter->crossing.detail = GDK_NOTIFY_NONLINEAR;
+    gdk_event_put(enter);
+    gdk_event_free(enter);
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent* e = gdk_event_new(type);
+        e->button.window = GDK_WINDOW(g_object_ref(target));
+        e->button.send_event = TRUE;
+        e->button.time = GDK_CURRENT_TIME;
+        e->button.x = x;
+        e->button.y = y;
+        e->button.button = 1;
+        e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+        e->button.device = gdk_device_get_core_pointer();
+        gdk_event_put(e);
+        gdk_event_free(e);
+    }
+}
+
+bool type_into_chooser(GtkWidget* dialog, const std::string& name, const std::string& preset) {
     if (!GTK_IS_FILE_CHOOSER_DIALOG(dialog)) return false;
+    if (!preset.empty() && g_file_test(preset.c_str(), G_FILE_TEST_IS_REGULAR)) {
+        gchar* selected = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        const bool shown = selected && preset == selected;
+        g_free(selected);
+        if (!shown) return false;
+    }
     GtkWidget* entry = nullptr;
     for (GtkWidget* w : descendants(dialog)) {
         if (GTK_IS_ENTRY(w) && gtk_widget_get_mapped(w)) entry = w;

@@ -28,9 +28,17 @@ GtkWidget* find_toplevel(const std::function<bool(GtkWidget*)>& pick);
 // Queues a key press and release for a toplevel window, as the keyboard would deliver them.
 void send_key(GtkWidget* window, guint keyval, GdkModifierType modifiers);
 
+// Queues pointer events for a click on a button: the pointer enters it, presses and releases
+// button 1. They go to this process's own queue, never through the X server, so windows of
+// tests running beside this one cannot take them.
+void click(GtkWidget* button);
+
 // In a file chooser dialog: opens the location entry as a user does (Ctrl+L), types the name and
-// presses Enter. False while the entry is not there yet (call again on the next tick).
-bool type_into_chooser(GtkWidget* dialog, const std::string& name);
+// confirms. With a preset file, waits first until the chooser shows it as selected, as a user
+// would, so that the chooser's own loading does not overwrite what was typed. False while the
+// dialog is not ready yet (call again on the next tick).
+bool type_into_chooser(GtkWidget* dialog, const std::string& name,
+                       const std::string& preset = "");
 
 // While the code under test runs a modal dialog, act() is called from a timer every 20 ms
 // with each mapped toplevel other than the main window until it returns true. After the

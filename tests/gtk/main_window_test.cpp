@@ -8,6 +8,7 @@
 
 #include "platform/gtk/arrow_glyph.h"
 #include "platform/gtk/main_window.h"
+#include "platform/gtk/program_icon.h"
 #include "tests/gtk/gtk_test_support.h"
 
 namespace flintwise {
@@ -475,20 +476,19 @@ TEST_F(MainWindowTest, OpenDialogReturnsTheTypedFileAndAddsTheDefaultExtension) 
     };
     for (const DialogRow& row : rows) {
         SCOPED_TRACE(row.what);
-        std::string preset;
+        const std::string preset = window_->GetOpenDialogFileName();
         DialogDriver driver(window_->Toplevel(), [&](GtkWidget* dialog) {
             if (!GTK_IS_FILE_CHOOSER_DIALOG(dialog)) return false;
             if (row.typed.empty()) {
                 gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
                 return true;
             }
-            return gtk_test::type_into_chooser(dialog, row.typed);
+            return gtk_test::type_into_chooser(dialog, row.typed, preset);
         });
-        const std::string before = window_->GetOpenDialogFileName();
         EXPECT_EQ(window_->ExecuteOpenDialog(), row.confirmed);
         EXPECT_TRUE(driver.done());
         EXPECT_FALSE(driver.gave_up());
-        EXPECT_EQ(window_->GetOpenDialogFileName(), row.confirmed ? row.name_after : before);
+        EXPECT_EQ(window_->GetOpenDialogFileName(), row.confirmed ? row.name_after : preset);
     }
 }
 
@@ -541,7 +541,7 @@ TEST_F(MainWindowTest, ClicksRunTheirHandlersAndDisabledButtonsIgnoreThem) {
         window_->SetEnabled(row.control, row.enabled);
         settle();
         ran.clear();
-        ASSERT_TRUE(gtk_test_widget_click(find(row.button), 1, GdkModifierType(0)));
+        gtk_test::click(find(row.button));
         if (row.handler) {
             EXPECT_TRUE(pump_until([&] { return !ran.empty(); }))
                 << "the click did not reach its handler within 30 s";
@@ -692,6 +692,47 @@ TEST(ArrowGlyph, LeftArrowMirrorsTheRightOneWhichPointsRight) {
     EXPECT_EQ(alpha(right, 31, 31), 0);
     g_object_unref(right);
     g_object_unref(left);
+}
+
+// ---- icon ----------------------------------------------------------------------------------
+
+TEST(ProgramIcon, TheWindowIconIsThe48PixelImageOfTheProgramIcon) {
+    if (program_icon_size == 0) GTEST_SKIP() << "built without assets/flintwise.ico";
+    GdkPixbuf* icon = icon_image(program_icon_data, program_icon_size, 48);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 48);
+    EXPECT_EQ(gdk_pixbuf_get_height(icon), 48);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));  // the 32-bit image, not the 256-colour one
+    g_object_unref(icon);
+    GdkPixbuf* small = icon_image(program_icon_data, program_icon_size, 16);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(small), 16);
+    g_object_unref(small);
+}
+
+TEST(ProgramIcon, DamagedIconBytesGiveNoImageAndNoCrash) {
+    const unsigned char not_an_icon[] = "BM this is a bitmap, not an icon";
+    EXPECT_EQ(icon_image(not_an_icon, sizeof not_an_icon, 48), nullptr);
+    EXPECT_EQ(icon_image(nullptr, 0, 48), nullptr);
+    // A directory that claims 200 images in 22 bytes.
+    const unsigned char short_directory[22] = {0, 0, 1, 0, 200, 0, 48, 48};
+    EXPECT_EQ(icon_image(short_directory, sizeof short_directory, 48), nullptr);
+    // An entry whose image lies past the end of the file.
+    unsigned char past_end[22] = {0, 0, 1, 0, 1, 0, 48, 48, 0, 0, 1, 0, 32, 0};
+    past_end[14] = 0xFF;  // 255 bytes of image
+    past_end[18] = 22;    // at offset 22, where the file ends
+    EXPECT_EQ(icon_image(past_end, sizeof past_end, 48), nullptr);
+    if (program_icon_size > 200) {
+        // The real icon cut short inside its first image.
+        EXPECT_EQ(icon_image(program_icon_data, 200, 48), nullptr);
+    }
+}
+
+TEST_F(MainWindowTest, TheWindowCarriesTheProgramIcon) {
+    if (program_icon_size == 0) GTEST_SKIP() << "built without assets/flintwise.ico";
+    GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(window_->Toplevel()));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 48);
 }
 
 }  // namespace
