@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the benchmarks against the builds of scripts/build.sh and prints their figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/test-env.sh
+start_test_env
+trap stop_test_env EXIT
+b=$PWD/build/native
+export E2E_DIR=$PWD/tests/e2e FLINTWISE_WIN_BUILD_DIR=$PWD/build/win
+export FLINTWISE_GTK=$b/platform/gtk/flintwise-gtk FLINTWISE_GTK_PROBE=$b/tests/e2e/libflintwise_gtk_probe.so
+export FLINTWISE_SIM=$b/tests/sim/harrowgate_sim FLINTWISE_EXPECTED=$b/tests/e2e/flintwise_expected_image
+export FLINTWISE_TURNAROUND_REF=$b/tests/sim/flintwise_turnaround_ref
+echo "=== HEX loader"
+"$b/bench/flintwise_loader_bench"
+echo "=== connect wait CPU"
+bash bench/connect_wait_cpu.sh
+echo "=== per-byte turnaround"
+bash bench/turnaround.sh
