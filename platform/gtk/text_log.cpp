@@ -1,4 +1,4 @@
-// The log views: appends at the end iterator and scrolls from an idle callback.
+// The log views: appends at the end iterator and scrolls from a short timer.
 #include "platform/gtk/text_log.h"
 
 namespace flintwise {
@@ -42,7 +42,7 @@ void TextLog::Append(const std::string& line) {
     gtk_text_buffer_get_end_iter(buffer_, &end);
     gtk_text_buffer_insert(buffer_, &end, text.data(), static_cast<gint>(text.size()));
     empty_ = false;
-    if (!scroll_source_) scroll_source_ = g_idle_add(scroll_to_end, this);
+    if (!scroll_source_) scroll_source_ = g_timeout_add(50, scroll_to_end, this);
 }
 
 void TextLog::Clear() {

@@ -18,8 +18,9 @@ public:
     GtkWidget* Scroller() const { return scroller_; }
     GtkWidget* View() const { return view_; }
 
-    // Adds a line at the end, at the same cost however long the log is; the view follows the
-    // end once per batch of lines, when the event loop is next idle.
+    // Adds a line at the end, at the same cost however long the log is. The view follows the
+    // end at most every 50 ms: an upload adds a line per byte and processes events after each,
+    // and scrolling on every line would more than double what a line costs.
     void Append(const std::string& line);
     void Clear();
     // The whole text, lines joined by "\n".
