@@ -18,4 +18,5 @@ wid=$(xdotool search --name "^Harrowgate Bootloader v1.00$" | head -n 1)
 "$FLINTWISE_X_CLOSE" "$wid" || fail "could not send the close request"
 wait_until 20 "flintwise-gtk to end" sh -c "! kill -0 $GTK_PID 2>/dev/null"
 grep -q "Uploading program" "$E2E_TMP/probe" && fail "a report was shown"
+true
 echo "PASS"

@@ -173,7 +173,8 @@ start_win() {
   cp "$FLINTWISE_WIN_BUILD_DIR/platform/win/Flintwise.exe" \
      "$FLINTWISE_WIN_BUILD_DIR/tests/win/flintwise_probe.exe" "$E2E_TMP/app/"
   (cd "$E2E_TMP/app" && exec wine Flintwise.exe "$@") >"$E2E_TMP/win.out" 2>&1 &
-  E2E_PIDS+=("$!")
+  WIN_PID=$!
+  E2E_PIDS+=("$WIN_PID")
   win_probe wait || fail "the Flintwise.exe window did not appear"
 }
 
@@ -200,6 +201,10 @@ win_click() {
   [ -n "${h:-}" ] || fail "no control $1 on the screen"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
+
+win_value() { awk -F'\t' -v k="$1" '$1 == k { print $2; exit }' "$E2E_TMP/wstate"; }
+win_control_text() { awk -F'\t' -v n="$1" '$1 == "control" && $2 == n { print $NF; exit }' "$E2E_TMP/wstate"; }
+win_control_enabled() { awk -F'\t' -v n="$1" '$1 == "control" && $2 == n { print $8; exit }' "$E2E_TMP/wstate"; }
 
 # win_dialog: prints the text of the dialog on top and closes it with its OK button.
 win_dialog() { win_probe dialog; }
