@@ -16,3 +16,5 @@ echo "=== connect wait CPU"
 bash bench/connect_wait_cpu.sh
 echo "=== per-byte turnaround"
 bash bench/turnaround.sh
+echo "=== Flintwise.exe unanswered connect wait"
+bash bench/win_connect_wait.sh

@@ -27,6 +27,7 @@ click_ok
 wait_history 'Uploading...\\nFinishing...\\nCompleted successfully.\\nDisconnected.$' 30
 summary=$(wait_sim 30)
 echo "simulator: $summary"
+grep -q "r_count=1 " <<<"$summary" || fail "the firmware did not receive exactly one r"
 cmp "$E2E_TMP/expected.bin" "$E2E_TMP/record.bin" || fail "the firmware received other bytes than the image and its pads"
 probe_has "name=MemoTerminalWindow .* lines=$length " || fail "the terminal log does not hold one line per image byte"
 probe_has "name=ButtonStartBootloader .*label=Begin upload$" || fail "the upload button was not reset"

@@ -25,6 +25,7 @@ grep -q "Uploading program has finished." <<<"$report" || fail "not the finished
 wait_win_history 'Uploading...\\nFinishing...\\nCompleted successfully.\\nDisconnected.$' 60
 summary=$(wait_sim 30)
 echo "simulator: $summary"
+grep -q "r_count=1 " <<<"$summary" || fail "the firmware did not receive exactly one r"
 cmp "$E2E_TMP/expected.bin" "$E2E_TMP/record.bin" || fail "the firmware received other bytes than the image and its pads"
 win_state
 [ "$(awk -F'\t' '$1 == "terminal.count" { print $2 }' "$E2E_TMP/wstate")" = "$length" ] \
