@@ -351,7 +351,15 @@ TEST_F(MainWindowTest, LogsKeepEveryLineInOrderAndOnlyTheTerminalIsCleared) {
     }
     EXPECT_EQ(history(), expect_history);
     EXPECT_EQ(terminal(), expect_terminal);
-    settle();  // the scroll to the end runs when idle
+    // The view follows the end once the event loop has caught up.
+    GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(
+        GTK_SCROLLED_WINDOW(window_->Placed("MemoHistoryWindow")));
+    auto at_end = [&] {
+        const double upper = gtk_adjustment_get_upper(scroll);
+        const double page = gtk_adjustment_get_page_size(scroll);
+        return upper > page && gtk_adjustment_get_value(scroll) + page >= upper - 1;
+    };
+    EXPECT_TRUE(pump_until(at_end)) << "the history log was not scrolled to its end in 30 s";
 
     window_->ClearTerminal();
     EXPECT_EQ(terminal(), "");
