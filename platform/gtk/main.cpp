@@ -4,7 +4,6 @@
 #include "platform/gtk/form_binding.h"
 #include "platform/gtk/main_window.h"
 #include "platform/gtk/program_icon.h"
-#include "ui/event_dispatch.h"
 #include "ui/form_main.h"
 
 #ifdef FLINTWISE_HAVE_POSIX_SERIAL
@@ -31,7 +30,7 @@ int main(int argc, char** argv) {
     flintwise::GtkMainWindow window;
     flintwise::TForm_Main form(window, port);
     flintwise::bind_form_main(window, form);
-    flintwise::dispatch_event(window, [&] { form.FormCreate(); });
+    window.Dispatch([&] { form.FormCreate(); });
     window.Show();
     if (!window.Closed()) gtk_main();
     port.Close();
