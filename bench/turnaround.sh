@@ -26,10 +26,7 @@ echo "--- minimal C host"
 echo "--- flintwise-gtk"
 start_sim --expect $((length + 63)) --timing "$E2E_TMP/gtk.timing" --max-seconds 600
 start_gtk
-choose_hex_in_dialog "$hex"
-select_port_and_rate
-click "name=ButtonConnect "
-wait_history 'Connected.$'
+gtk_open_and_connect "$hex"
 click "name=ButtonStartBootloader "
 wait_sim 600 >/dev/null
 stats "$E2E_TMP/gtk.timing" | tee "$E2E_TMP/gtk.txt"
@@ -40,10 +37,7 @@ kill "$GTK_PID" 2>/dev/null || true
 if [ -n "${FLINTWISE_WIN_BUILD_DIR:-}" ] && [ -n "${WINEPREFIX:-}" ]; then
   echo "--- Flintwise.exe under wine"
   start_sim --expect $((length + 63)) --timing "$E2E_TMP/win.timing" --max-seconds 1500
-  start_win "$(winpath "$hex")"
-  wait_win_history "Opened: "
-  win_click ButtonConnect
-  wait_win_history 'Connected.$'
+  win_open_and_connect "$hex"
   win_click ButtonStartBootloader
   wait_sim 1500 >/dev/null
   stats "$E2E_TMP/win.timing" | tee "$E2E_TMP/win.txt"

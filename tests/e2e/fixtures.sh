@@ -28,3 +28,12 @@ make_64k_hex() {
   srec_cat -generate 0 0x10000 -random -o "$1" -Intel -Output_Block_Size 32 >/dev/null \
     || fail "srec_cat failed"
 }
+
+# make_fixture_hex KIND OUT.hex: KIND is pic16 or 64k.
+make_fixture_hex() {
+  case $1 in
+    pic16) make_pic16_hex "$2" ;;
+    64k) make_64k_hex "$2" ;;
+    *) fail "no HEX fixture named $1" ;;
+  esac
+}

@@ -8,10 +8,7 @@ hex="$E2E_TMP/prog.hex"
 make_64k_hex "$hex"
 start_sim --record "$E2E_TMP/record.bin" --max-seconds 120 --idle-ms 2000
 start_gtk
-choose_hex_in_dialog "$hex"
-select_port_and_rate
-click "name=ButtonConnect "
-wait_history 'Connected.$'
+gtk_open_and_connect "$hex"
 click "name=ButtonStartBootloader "
 wait_probe "name=MemoTerminalWindow .* lines=[0-9][0-9][0-9]" 60
 wid=$(xdotool search --name "^Harrowgate Bootloader v1.00$" | head -n 1)

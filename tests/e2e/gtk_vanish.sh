@@ -8,13 +8,9 @@ hex="$E2E_TMP/prog.hex"
 make_64k_hex "$hex"
 start_sim --vanish-after 300 --max-seconds 120
 start_gtk
-choose_hex_in_dialog "$hex"
-select_port_and_rate
-click "name=ButtonConnect "
-wait_history 'Connected.$'
+gtk_open_and_connect "$hex"
 click "name=ButtonStartBootloader "
 wait_probe "type=GtkMessageDialog" 60
-window_lines "" >/dev/null
 grep -q "type=GtkLabel.*label=/dev/ttyS0: " "$E2E_TMP/probe" || fail "the error dialog does not name the device"
 click "type=GtkButton.*label=gtk-ok"
 wait_until 10 "the error dialog to close" sh -c "! grep -q 'type=GtkMessageDialog' '$E2E_TMP/probe'"

@@ -71,37 +71,32 @@ start_gtk() {
 probe_has() { grep -q -- "$1" "$E2E_TMP/probe" 2>/dev/null; }
 wait_probe() { wait_until "${2:-30}" "probe line matching: $1" probe_has "$1"; }
 
-# window_lines TITLE: the probe's lines of the window with that title.
-window_lines() {
-  awk -v t="window title=$1 " 'index($0, "window title=") == 1 { on = index($0, t) == 1; next } on' \
-    "$E2E_TMP/probe"
-}
-
-# widget_center PATTERN [WINDOW_TITLE]: the screen centre "X Y" of the first widget line matching
-# the pattern (within that window).
-widget_center() {
-  local line
+# find_widget PATTERN [WINDOW_TITLE]: sets WIDGET_LINE to the first widget line matching the
+# pattern (within that window), read from one snapshot of the probe; false when there is none.
+find_widget() {
+  local snapshot
+  snapshot=$(cat "$E2E_TMP/probe" 2>/dev/null) || return 1
   if [ $# -gt 1 ]; then
-    line=$(window_lines "$2" | grep -m 1 -- "$1") || fail "no widget matching: $1 in $2"
-  else
-    line=$(grep -m 1 -- "$1" "$E2E_TMP/probe") || fail "no widget matching: $1"
+    snapshot=$(awk -v t="window title=$2 " \
+      'index($0, "window title=") == 1 { on = index($0, t) == 1; next } on' <<<"$snapshot")
   fi
-  local x y w h
-  x=$(sed -E 's/.* x=(-?[0-9]+) .*/\1/' <<<"$line"); y=$(sed -E 's/.* y=(-?[0-9]+) .*/\1/' <<<"$line")
-  w=$(sed -E 's/.* w=([0-9]+) .*/\1/' <<<"$line"); h=$(sed -E 's/.* h=([0-9]+).*/\1/' <<<"$line")
-  echo "$((x + w / 2)) $((y + h / 2))"
+  WIDGET_LINE=$(grep -m 1 -- "$1" <<<"$snapshot") || return 1
 }
 
-widget_shown() {
-  if [ $# -gt 1 ]; then window_lines "$2" | grep -q -- "$1"; else probe_has "$1"; fi
+# widget_center PATTERN [WINDOW_TITLE]: the screen centre "X Y" of that widget, once it is shown.
+widget_center() {
+  wait_until 30 "a widget matching: $*" find_widget "$@"
+  local x y w h
+  x=$(sed -E 's/.* x=(-?[0-9]+) .*/\1/' <<<"$WIDGET_LINE"); y=$(sed -E 's/.* y=(-?[0-9]+) .*/\1/' <<<"$WIDGET_LINE")
+  w=$(sed -E 's/.* w=([0-9]+) .*/\1/' <<<"$WIDGET_LINE"); h=$(sed -E 's/.* h=([0-9]+).*/\1/' <<<"$WIDGET_LINE")
+  echo "$((x + w / 2)) $((y + h / 2))"
 }
 
 # click PATTERN [WINDOW_TITLE]: a left click in the middle of the first widget matching, once it
 # is on the screen.
 click() {
   local xy
-  wait_until 30 "a widget matching: $*" widget_shown "$@"
-  xy=$(widget_center "$@")
+  xy=$(widget_center "$@") || exit 1
   # shellcheck disable=SC2086
   xdotool mousemove $xy click 1
 }
@@ -208,3 +203,23 @@ win_control_enabled() { awk -F'\t' -v n="$1" '$1 == "control" && $2 == n { print
 
 # win_dialog: prints the text of the dialog on top and closes it with its OK button.
 win_dialog() { win_probe dialog; }
+
+# --- the steps every upload test takes ----------------------------------------------------------
+
+# gtk_open_and_connect HEX: the file chosen in the dialog, port and rate picked, Connect clicked,
+# and the firmware answered.
+gtk_open_and_connect() {
+  choose_hex_in_dialog "$1"
+  select_port_and_rate
+  click "name=ButtonConnect "
+  wait_history 'Waiting MCU response...\\nConnected.$'
+}
+
+# win_open_and_connect HEX: Flintwise.exe started with the file on its command line, Connect
+# clicked, and the firmware answered.
+win_open_and_connect() {
+  start_win "$(winpath "$1")"
+  wait_win_history "Opened: "
+  win_click ButtonConnect
+  wait_win_history 'Waiting MCU response...\\nConnected.$'
+}

@@ -7,10 +7,7 @@ source "$E2E_DIR/fixtures.sh"
 hex="$E2E_TMP/prog.hex"
 make_64k_hex "$hex"
 start_sim --max-seconds 200 --idle-ms 3000
-start_win "$(winpath "$hex")"
-wait_win_history "Opened: "
-win_click ButtonConnect
-wait_win_history 'Connected.$'
+win_open_and_connect "$hex"
 win_click ButtonStartBootloader
 for _ in $(seq 1 300); do win_state; [ "$(win_value terminal.count)" -ge 50 ] 2>/dev/null && break; sleep 0.2; done
 wid=$(xdotool search --name "^Harrowgate Bootloader v1.0.0.2$" | head -n 1)

@@ -6,18 +6,12 @@ source "$E2E_DIR/fixtures.sh"
 
 kind=${1:?pic16 or 64k}
 hex="$E2E_TMP/prog-$kind.hex"
-case $kind in
-  pic16) make_pic16_hex "$hex" ;;
-  64k) make_64k_hex "$hex" ;;
-esac
+make_fixture_hex "$kind" "$hex"
 length=$("$FLINTWISE_EXPECTED" "$hex" 0 "$E2E_TMP/expected.bin") || fail "no expected image"
 echo "image length $length"
 
 start_sim --expect $((length + 63)) --record "$E2E_TMP/record.bin" --max-seconds 300
-start_win "$(winpath "$hex")"
-wait_win_history "Opened: "
-win_click ButtonConnect
-wait_win_history 'Waiting MCU response...\\nConnected.$'
+win_open_and_connect "$hex"
 win_click ButtonStartBootloader
 report=$(win_dialog) || fail "no report"
 echo "$report"

@@ -7,10 +7,7 @@ source "$E2E_DIR/fixtures.sh"
 hex="$E2E_TMP/prog.hex"
 make_64k_hex "$hex"
 start_sim --vanish-after 200 --max-seconds 200
-start_win "$(winpath "$hex")"
-wait_win_history "Opened: "
-win_click ButtonConnect
-wait_win_history 'Connected.$'
+win_open_and_connect "$hex"
 win_click ButtonStartBootloader
 error=$(win_dialog) || fail "no error dialog"
 echo "$error"
