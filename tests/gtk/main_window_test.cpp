@@ -1,5 +1,6 @@
 // The GTK window on its own: the layout as built, the window operations' read-back, the logs,
 // the dialogs and the event boundary, under a real X display.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -559,6 +560,35 @@ TEST_F(MainWindowTest, ClicksRunTheirHandlersAndDisabledButtonsIgnoreThem) {
             EXPECT_TRUE(ran.empty());
         }
     }
+}
+
+TEST_F(MainWindowTest, AClickDuringAHandlersEventProcessingRunsNestedInsideIt) {
+    // As a Stop click does during an upload: the running handler processes events at every
+    // poll, and the second click on the same button runs inside it.
+    int depth = 0, deepest = 0, runs = 0;
+    bool stopped = false;
+    MainWindowEvents events;
+    events.start_click = [&] {
+        ++runs;
+        deepest = std::max(deepest, ++depth);
+        if (depth == 1) {
+            gtk_test::click(window_->Find("ButtonStartBootloader"));
+            const gint64 limit = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+            while (!stopped && g_get_monotonic_time() < limit) {
+                window_->ProcessMessages();
+                g_usleep(1000);
+            }
+        } else {
+            stopped = true;
+        }
+        --depth;
+    };
+    window_->SetEvents(std::move(events));
+    gtk_test::click(find("ButtonStartBootloader"));
+    EXPECT_TRUE(pump_until([&] { return runs == 2 && depth == 0; }))
+        << "the nested click did not run within 30 s";
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(deepest, 2);
 }
 
 TEST_F(MainWindowTest, AFailureLeavingAHandlerIsShownInTheErrorDialog) {
