@@ -4,9 +4,11 @@ set -euo pipefail
 
 E2E_TMP=$(mktemp -d /tmp/flintwise-e2e.XXXXXX)
 E2E_PIDS=()
-# Each test clicks on a screen of its own.
+# Each test clicks on a screen of its own, and GTK keeps what it remembers (the file chooser's
+# mode, recent files) in folders of the test's own.
 source "$E2E_DIR/../own_display.sh"
 own_display_start
+export XDG_CONFIG_HOME="$E2E_TMP/config" XDG_DATA_HOME="$E2E_TMP/data" XDG_CACHE_HOME="$E2E_TMP/cache"
 
 e2e_cleanup() {
   local pid
@@ -133,6 +135,7 @@ choose_hex_in_dialog() {
   # follows the pointer, which stays over the dialog.
   local try
   for try in 1 2 3 4 5; do
+    probe_has "type=GtkFileChooserEntry" && break
     click "type=GtkToggleButton" "Open File"
     for _ in $(seq 1 30); do probe_has "type=GtkFileChooserEntry" && break 2; sleep 0.1; done
   done
