@@ -11,8 +11,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/win/ansi_text.h"
 #include "platform/win/html_text.h"
 #include "platform/win/lamp_picture.h"
+#include "platform/win/log_view.h"
 #include "platform/win/serial/win32_serial_port.h"
 #include "ui/event_dispatch.h"
 #include "ui/tessel.h"
@@ -36,23 +38,6 @@ constexpr COLORREF red = rgb(0xFF0000);
 constexpr COLORREF grey = rgb(0x808080);
 constexpr COLORREF light_grey = rgb(0xB2B2B2);
 constexpr COLORREF black = rgb(0x000000);
-
-std::wstring widen(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string narrow(const wchar_t* s) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, s, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, s, -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
-}
 
 // What a control is built as.
 enum class Kind { panel, box, label, button, memo, combo, progress, lamp_off, lamp_on, radio, check };
@@ -427,7 +412,6 @@ MainWindow::MainWindow(HINSTANCE instance, std::string title)
 MainWindow::~MainWindow() {
     if (hwnd_ != nullptr && !destroyed_) DestroyWindow(hwnd_);
     for (auto& [key, font] : fonts_) DeleteObject(font);
-    if (memo_brush_ != nullptr) DeleteObject(memo_brush_);
 }
 
 HFONT MainWindow::Font(const char* face, int points, bool bold, bool upward) {
@@ -465,6 +449,7 @@ bool MainWindow::Create() {
     vc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     vc.lpszClassName = view_class;
     if (RegisterClassExA(&vc) == 0) return false;
+    if (!register_log_view(instance_)) return false;
 
     RECT r{0, 0, client_width, client_height};
     AdjustWindowRectEx(&r, window_style, FALSE, window_ex_style);
@@ -472,7 +457,6 @@ bool MainWindow::Create() {
     window_height_ = r.bottom - r.top;
     window_caption_ = "Quorvath Bootloader";
     ui_font_ = Font("Tahoma", 8, false);
-    memo_brush_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
 
     hwnd_ = CreateWindowExA(window_ex_style, main_window_class, window_caption_.c_str(),
                             window_style | WS_CLIPCHILDREN, 234, 120, window_width_,
@@ -535,12 +519,7 @@ void MainWindow::BuildControls() {
                                     s.w, s.h, parent, menu, instance_, nullptr);
                 break;
             case Kind::memo:
-                h = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                                    style | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
-                                        ES_AUTOVSCROLL,
-                                    s.x, s.y, s.w, s.h, parent, menu, instance_, nullptr);
-                // Past the default limit of about 30,000 characters the log would stop growing.
-                SendMessageA(h, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+                h = create_log_view(instance_, parent, s.id, s.x, s.y, s.w, s.h, style, s.colour);
                 break;
             case Kind::combo:
                 h = CreateWindowExA(0, "COMBOBOX", "",
@@ -721,18 +700,6 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         }
-        case WM_CTLCOLORSTATIC: {
-            auto* ctl = reinterpret_cast<HWND>(lp);
-            const int id = GetDlgCtrlID(ctl);
-            if (id == id_MemoHistoryWindow || id == id_MemoTerminalWindow) {
-                // Read-only edits ask here; the logs keep the white ground and grey text.
-                auto* dc = reinterpret_cast<HDC>(wp);
-                SetTextColor(dc, grey);
-                SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-                return reinterpret_cast<LRESULT>(memo_brush_);
-            }
-            break;
-        }
         case WM_SIZE:
             if (HWND s = children_.count(id_StatusBar1) ? children_[id_StatusBar1] : nullptr)
                 SendMessageA(s, WM_SIZE, 0, 0);
@@ -790,27 +757,16 @@ void MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {
 
 // --- logs ----------------------------------------------------------------------------------
 
-void MainWindow::AppendLine(HWND edit, const std::string& line, bool& empty) {
-    if (edit == nullptr) return;
-    // Inserting at the end costs the same at any length; re-setting the text would not.
-    const std::string text = empty ? line : "\r\n" + line;
-    empty = false;
-    const int end = GetWindowTextLengthA(edit);
-    SendMessageA(edit, EM_SETSEL, end, end);
-    SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
 void MainWindow::AppendHistoryLine(const std::string& line) {
-    AppendLine(destroyed_ ? nullptr : children_[id_MemoHistoryWindow], line, history_empty_);
+    if (!destroyed_) log_view_append(children_[id_MemoHistoryWindow], line);
 }
 
 void MainWindow::AppendTerminalLine(const std::string& line) {
-    AppendLine(destroyed_ ? nullptr : children_[id_MemoTerminalWindow], line, terminal_empty_);
+    if (!destroyed_) log_view_append(children_[id_MemoTerminalWindow], line);
 }
 
 void MainWindow::ClearTerminal() {
-    terminal_empty_ = true;
-    if (!destroyed_) SetWindowTextA(children_[id_MemoTerminalWindow], "");
+    if (!destroyed_) log_view_clear(children_[id_MemoTerminalWindow]);
 }
 
 // --- controls ------------------------------------------------------------------------------
@@ -855,7 +811,12 @@ int MainWindow::GetTag(Control c) const {
 }
 
 void MainWindow::SetVisible(Control c, bool visible) {
-    if (HWND h = Child(c)) ShowWindow(h, visible ? SW_SHOWNA : SW_HIDE);
+    HWND h = Child(c);
+    if (h == nullptr) return;
+    // The lamps are set on every serial notification, mostly to the state they have; under
+    // wine even an idle ShowWindow costs a round trip to the X server.
+    const bool shown = (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != visible) ShowWindow(h, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 bool MainWindow::IsVisible(Control c) const {

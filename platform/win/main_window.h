@@ -111,7 +111,6 @@ private:
     void DestroyNow();
     HWND Child(Control c) const;
     Visual* VisualOf(Control c) const;
-    void AppendLine(HWND edit, const std::string& line, bool& empty);
     void RepaintProgress();
     HFONT Font(const char* face, int points, bool bold, bool upward = false);
 
@@ -124,7 +123,6 @@ private:
     std::vector<std::unique_ptr<Visual>> visuals_;
     std::map<std::string, HFONT> fonts_;
     HFONT ui_font_ = nullptr;
-    HBRUSH memo_brush_ = nullptr;
 
     // What the handlers last set, read back at once.
     std::map<Control, std::string> captions_;
@@ -135,8 +133,6 @@ private:
     int window_tag_ = 0;
     int family_index_ = 0;
     bool close_checked_ = false;
-    bool history_empty_ = true;
-    bool terminal_empty_ = true;
     std::string status_text_ = ": No files opened.";
     bool timer_enabled_ = false;
     std::string dialog_file_name_;
