@@ -52,7 +52,7 @@ expect_eq "status bar bottom" "$status_top" 357
 # Show Activity widens the window to the full width, 20 pixels every 15 ms.
 probe click AdvGlowButton1
 wait_state "the full width" '$1 == "window.rect" && $4 == 688'
-expect_eq "activity caption" "$(awk -F'\t' '$2 == "AdvGlowButton1" { print $10 }' "$tmp/state")" "Hide Activity"
+expect_eq "activity caption" "$(awk -F'\t' '$1 == "control" && $2 == "AdvGlowButton1" { print $10 }' "$tmp/state")" "Hide Activity"
 expect_eq "activity mark" "$(state_value value.activity_tag)" 1
 expect_eq "timer after the last step" "$(state_value value.timer)" 0
 awk -F'\t' '$1 == "colour" && $2 == "AdvGroupBox8" && $3 == "DCDCDC" { ok = 1 } END { exit !ok }' \
