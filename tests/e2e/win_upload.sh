@@ -13,7 +13,13 @@ echo "image length $length"
 start_sim --expect $((length + 63)) --record "$E2E_TMP/record.bin" --max-seconds 300
 win_open_and_connect "$hex"
 win_click ButtonStartBootloader
-report=$(win_dialog) || fail "no report"
+# The probe waits 30 s for a dialog at a time; a long upload needs several such waits.
+report=
+for _ in $(seq 1 40); do
+  report=$(win_dialog 2>/dev/null) && break
+  report=
+done
+[ -n "$report" ] || fail "no report"
 echo "$report"
 grep -q "Uploading program has finished." <<<"$report" || fail "not the finished report"
 wait_win_history 'Uploading...\\nFinishing...\\nCompleted successfully.\\nDisconnected.$' 60
