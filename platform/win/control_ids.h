@@ -138,6 +138,9 @@ inline constexpr unsigned long copydata_drop = 0x464C5744;
 inline constexpr unsigned msg_query_colour = 0x8000 + 40;
 // Sent to a group box: 1 once it has its own opaque borderless look, else 0.
 inline constexpr unsigned msg_query_look = 0x8000 + 41;
+// Sent to a painted control: 1 if it is shown, else 0. A lit lamp is drawn by the unlit lamp
+// beneath it rather than shown as a window of its own, so its window's style does not tell.
+inline constexpr unsigned msg_query_shown = 0x8000 + 42;
 // Sent to the main window: wParam selects one of the values below.
 inline constexpr unsigned msg_query_value = 0x8000 + 50;
 enum QueryValue : unsigned {

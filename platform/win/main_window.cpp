@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* view_class = "FlintwiseView";
 constexpr UINT_PTR timer_id = 1;
+constexpr UINT_PTR lamp_timer_id = 2;
+constexpr UINT lamp_period_ms = 30;
 constexpr int client_width = 682;
 constexpr int client_height = 357;
 constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -180,6 +182,9 @@ struct Visual {
     Kind kind = Kind::panel;
     HWND hwnd = nullptr;
     Visual* parent = nullptr;
+    Visual* lit_lamp = nullptr;  // of an unlit lamp: the lit one it draws while that is shown
+    bool lit_shown = false;      // of a lit lamp
+    mutable bool drawn_lit = false;  // of an unlit lamp: what it drew last
     bool own_colour = false;  // else it shows its parent's colour
     bool own_look = false;    // opaque and borderless, set at first show
     COLORREF colour = 0;
@@ -212,16 +217,40 @@ std::string window_text(HWND hwnd) {
     return s;
 }
 
-void paint_lamp(HDC dc, bool lit) {
-    static const LampPicture off = lamp_picture(false);
-    static const LampPicture on = lamp_picture(true);
-    const LampPicture& p = lit ? on : off;
-    const std::uint32_t transparent = lamp_transparent_colour(p);
-    for (int y = 0; y < lamp_size; ++y)
-        for (int x = 0; x < lamp_size; ++x) {
-            const std::uint32_t c = p[y * lamp_size + x];
-            if (c != transparent) SetPixelV(dc, x, y, rgb(c));
+// Each picture is drawn once into a memory bitmap and copied to the screen in one blit: under
+// wine a pixel set on a window's DC is a request to the X server, and lamps repaint on every
+// serial event. The bitmaps live as long as the program.
+void paint_lamp(HDC dc, bool lit, COLORREF background) {
+    struct Cached {
+        HBITMAP bitmap = nullptr;
+        COLORREF background = 0;
+    };
+    static Cached cache[2];
+    Cached& c = cache[lit ? 1 : 0];
+    HDC mem = CreateCompatibleDC(dc);
+    if (mem == nullptr) return;
+    if (c.bitmap == nullptr || c.background != background) {
+        if (c.bitmap != nullptr) DeleteObject(c.bitmap);
+        c.bitmap = CreateCompatibleBitmap(dc, lamp_size, lamp_size);
+        c.background = background;
+        if (c.bitmap == nullptr) {
+            DeleteDC(mem);
+            return;
         }
+        const LampPicture p = lamp_picture(lit);
+        const std::uint32_t transparent = lamp_transparent_colour(p);
+        HGDIOBJ old = SelectObject(mem, c.bitmap);
+        for (int y = 0; y < lamp_size; ++y)
+            for (int x = 0; x < lamp_size; ++x) {
+                const std::uint32_t px = p[y * lamp_size + x];
+                SetPixelV(mem, x, y, px != transparent ? rgb(px) : background);
+            }
+        SelectObject(mem, old);
+    }
+    HGDIOBJ old = SelectObject(mem, c.bitmap);
+    BitBlt(dc, 0, 0, lamp_size, lamp_size, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
 }
 
 void paint_progress(HDC dc, const RECT& rc, const Visual& v) {
@@ -298,7 +327,8 @@ void paint_visual(HDC dc, const Visual& v) {
         case Kind::lamp_off:
         case Kind::lamp_on:
             fill(dc, rc, background_of(v.parent));
-            paint_lamp(dc, v.kind == Kind::lamp_on);
+            v.drawn_lit = v.kind == Kind::lamp_on || (v.lit_lamp != nullptr && v.lit_lamp->lit_shown);
+            paint_lamp(dc, v.drawn_lit, background_of(v.parent));
             break;
         case Kind::progress: paint_progress(dc, rc, v); break;
         default: break;
@@ -340,6 +370,9 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case msg_query_colour:
             return v != nullptr ? static_cast<LRESULT>(background_of(v)) : 0;
         case msg_query_look: return v != nullptr && v->own_look ? 1 : 0;
+        case msg_query_shown:
+            if (v != nullptr && v->kind == Kind::lamp_on) return v->lit_shown ? 1 : 0;
+            return (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0 ? 1 : 0;
         case PBM_GETPOS: return v != nullptr ? v->position : 0;
         case PBM_GETRANGE:
             if (v == nullptr) return 0;
@@ -555,6 +588,8 @@ void MainWindow::BuildControls() {
             SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
         }
     }
+    for (int lamp = 0; lamp < 3; ++lamp)
+        if (Visual* off = visual_of[id_ConnectedOff + lamp]) off->lit_lamp = visual_of[id_ConnectedOn + lamp];
     for (const Spec& s : layout) {
         for (Control c : {Control::ButtonSetupPort, Control::ButtonConnect, Control::ButtonOpenHex,
                           Control::ButtonStartBootloader, Control::AdvGlowButton1,
@@ -645,6 +680,12 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_TIMER:
+            if (wp == lamp_timer_id) {
+                KillTimer(hwnd_, lamp_timer_id);
+                lamp_timer_running_ = false;
+                RepaintLamps();
+                return 0;
+            }
             if (wp == timer_id && timer_enabled_ && t != nullptr) {
                 Run([t] { t->Timer1Timer(); });
                 return 0;
@@ -713,6 +754,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             destroyed_ = true;
             KillTimer(hwnd_, timer_id);
+            KillTimer(hwnd_, lamp_timer_id);
+            lamp_timer_running_ = false;
             timer_enabled_ = false;
             tessel_ = nullptr;
             PostQuitMessage(0);
@@ -810,9 +853,26 @@ int MainWindow::GetTag(Control c) const {
     return it == tags_.end() ? 0 : it->second;
 }
 
+void MainWindow::RepaintLamps() {
+    for (const auto& v : visuals_)
+        if (v->lit_lamp != nullptr && v->drawn_lit != v->lit_lamp->lit_shown)
+            InvalidateRect(v->hwnd, nullptr, FALSE);
+}
+
 void MainWindow::SetVisible(Control c, bool visible) {
     HWND h = Child(c);
     if (h == nullptr) return;
+    if (Visual* v = VisualOf(c); v != nullptr && v->kind == Kind::lamp_on) {
+        // Shown and hidden windows cost about a millisecond each under wine, and the lamps
+        // change on every serial event: the unlit lamp draws the lit picture instead.
+        // Each repaint costs about half a millisecond there too, so the screen catches up on a
+        // short period, however fast the lamps change.
+        v->lit_shown = visible;
+        if (!lamp_timer_running_ && hwnd_ != nullptr)
+            lamp_timer_running_ = SetTimer(hwnd_, lamp_timer_id, lamp_period_ms, nullptr) != 0;
+        if (!lamp_timer_running_) RepaintLamps();
+        return;
+    }
     // The lamps are set on every serial notification, mostly to the state they have; under
     // wine even an idle ShowWindow costs a round trip to the X server.
     const bool shown = (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
@@ -820,6 +880,7 @@ void MainWindow::SetVisible(Control c, bool visible) {
 }
 
 bool MainWindow::IsVisible(Control c) const {
+    if (const Visual* v = VisualOf(c); v != nullptr && v->kind == Kind::lamp_on) return v->lit_shown;
     // The control's own flag: the window as a whole is still hidden while it is being created.
     HWND h = Child(c);
     return h != nullptr && (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;

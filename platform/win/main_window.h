@@ -112,6 +112,7 @@ private:
     HWND Child(Control c) const;
     Visual* VisualOf(Control c) const;
     void RepaintProgress();
+    void RepaintLamps();
     HFONT Font(const char* face, int points, bool bold, bool upward = false);
 
     HINSTANCE instance_;
@@ -135,6 +136,7 @@ private:
     bool close_checked_ = false;
     std::string status_text_ = ": No files opened.";
     bool timer_enabled_ = false;
+    bool lamp_timer_running_ = false;
     std::string dialog_file_name_;
     std::string dialog_initial_dir_;
 

@@ -152,7 +152,10 @@ int cmd_state(HWND w) {
         MapWindowPoints(HWND_DESKTOP, GetParent(h), reinterpret_cast<POINT*>(&cr), 2);
         char cls[64] = {};
         GetClassNameA(h, cls, sizeof cls);
-        const bool own_visible = (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+        // The painted controls say themselves: a lit lamp is drawn, not shown as a window.
+        const bool own_visible = std::strcmp(cls, "FlintwiseView") == 0
+                                     ? SendMessageA(h, fw::msg_query_shown, 0, 0) != 0
+                                     : (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
         std::printf("control\t%s\t%ld\t%ld\t%ld\t%ld\t%d\t%d\t%s\t%s\n", cn.name, cr.left, cr.top,
                     cr.right - cr.left, cr.bottom - cr.top, own_visible ? 1 : 0,
                     IsWindowEnabled(h) ? 1 : 0, cls, escaped(text_of(h)).c_str());

@@ -60,12 +60,18 @@ int main(int argc, char** argv) {
                 mean(pump, 0, p), p, mean(pump, n - p, p));
 
     constexpr int toggles = 4096;
-    double t0 = now_us();
+    double set_us = 0, pump_us = 0;
     for (int i = 0; i < toggles; ++i) {
+        const double a = now_us();
         window.SetVisible(flintwise::Control::RxOn, (i & 1) == 0);
+        const double b = now_us();
         window.ProcessMessages();
+        set_us += b - a;
+        pump_us += now_us() - b;
     }
-    std::printf("lamp toggled and events processed: %.1f us each\n", (now_us() - t0) / toggles);
+    std::printf("lamp toggled: %.1f us each, events processed after it: %.1f us each\n",
+                set_us / toggles, pump_us / toggles);
+    double t0 = now_us();
     t0 = now_us();
     for (int i = 0; i < toggles; ++i) {
         window.SetVisible(flintwise::Control::RxOn, true);
