@@ -5,6 +5,7 @@ namespace flintwise::win {
 
 // The window class of the main window, which the probe finds it by.
 inline constexpr const char* main_window_class = "FlintwiseTessel";
+inline constexpr const char* application_class = "FlintwiseApplication";
 
 enum ControlId : int {
     id_AdvPanel1 = 1000,

@@ -444,6 +444,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::string title)
 
 MainWindow::~MainWindow() {
     if (hwnd_ != nullptr && !destroyed_) DestroyWindow(hwnd_);
+    if (application_ != nullptr) DestroyWindow(application_);
     for (auto& [key, font] : fonts_) DeleteObject(font);
 }
 
@@ -484,6 +485,21 @@ bool MainWindow::Create() {
     if (RegisterClassExA(&vc) == 0) return false;
     if (!register_log_view(instance_)) return false;
 
+    // The taskbar names the program by its application title, not by the window's caption: a
+    // window of no size carries the title and the taskbar button, and owns the main window.
+    WNDCLASSEXA ac{};
+    ac.cbSize = sizeof ac;
+    ac.lpfnWndProc = application_proc;
+    ac.hInstance = instance_;
+    ac.hIcon = wc.hIcon;
+    ac.hIconSm = wc.hIconSm;
+    ac.lpszClassName = application_class;
+    if (RegisterClassExA(&ac) == 0) return false;
+    application_ = CreateWindowExA(0, application_class, title_.c_str(),
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                                   nullptr, nullptr, instance_, nullptr);
+    if (application_ == nullptr) return false;
+
     RECT r{0, 0, client_width, client_height};
     AdjustWindowRectEx(&r, window_style, FALSE, window_ex_style);
     window_width_ = r.right - r.left;
@@ -493,7 +509,7 @@ bool MainWindow::Create() {
 
     hwnd_ = CreateWindowExA(window_ex_style, main_window_class, window_caption_.c_str(),
                             window_style | WS_CLIPCHILDREN, 234, 120, window_width_,
-                            window_height_, nullptr, nullptr, instance_, this);
+                            window_height_, application_, nullptr, instance_, this);
     if (hwnd_ == nullptr) return false;
     BuildControls();
     return true;
@@ -629,6 +645,7 @@ Visual* MainWindow::VisualOf(Control c) const {
 void MainWindow::Show(int show_command) {
     if (TTessel* t = tessel_) Run([t] { call_form_show(*t); });
     if (hwnd_ == nullptr || destroyed_) return;
+    if (application_ != nullptr) ShowWindow(application_, SW_SHOWNOACTIVATE);
     ShowWindow(hwnd_, show_command);
     UpdateWindow(hwnd_);
 }
@@ -649,6 +666,22 @@ void MainWindow::DeliverSerialEvents(unsigned events) {
 void MainWindow::DestroyNow() {
     close_pending_ = false;
     if (hwnd_ != nullptr && !destroyed_) DestroyWindow(hwnd_);
+}
+
+LRESULT CALLBACK MainWindow::application_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_SETFOCUS:
+            // The taskbar button activates this window; the user works in the main window.
+            if (HWND main = FindWindowA(main_window_class, nullptr); main != nullptr && IsWindowEnabled(main))
+                SetFocus(main);
+            return 0;
+        case WM_CLOSE:
+            // Close from the taskbar button's menu: a close request of the main window.
+            if (HWND main = FindWindowA(main_window_class, nullptr)) PostMessageA(main, WM_CLOSE, 0, 0);
+            return 0;
+        default: break;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -745,6 +778,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (HWND s = children_.count(id_StatusBar1) ? children_[id_StatusBar1] : nullptr)
                 SendMessageA(s, WM_SIZE, 0, 0);
             return 0;
+        case WM_SYSCOMMAND:
+            // Minimised, the program goes to its taskbar button, which brings it back.
+            if ((wp & 0xFFF0) == SC_MINIMIZE && application_ != nullptr) {
+                ShowWindow(application_, SW_MINIMIZE);
+                return 0;
+            }
+            break;
         case WM_CLOSE: {
             bool may_close = true;
             if (t != nullptr) Run([t, &may_close] { may_close = t->CloseRequest(); });

@@ -105,6 +105,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK application_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void BuildControls();
     void DrawItem(const DRAWITEMSTRUCT& item);
@@ -118,6 +119,7 @@ private:
     HINSTANCE instance_;
     std::string title_;
     HWND hwnd_ = nullptr;
+    HWND application_ = nullptr;  // carries the application title and the taskbar button
     HWND tooltip_ = nullptr;
     TTessel* tessel_ = nullptr;
     std::map<int, HWND> children_;

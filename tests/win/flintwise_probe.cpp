@@ -127,6 +127,8 @@ int cmd_state(HWND w) {
                 r.bottom - r.top);
     std::printf("window.client\t%ld\t%ld\t%ld\t%ld\n", origin.x, origin.y, c.right, c.bottom);
     std::printf("window.visible\t%d\n", IsWindowVisible(w) ? 1 : 0);
+    if (HWND owner = GetWindow(w, GW_OWNER))
+        std::printf("application.title\t%s\n", escaped(text_of(owner)).c_str());
     static const struct {
         unsigned which;
         const char* name;

@@ -7,6 +7,7 @@ path=$(winpath "$tmp/blink.hex")
 start_app "$path"
 read_state
 expect_eq caption "$(state_value window.caption)" "Harrowgate Bootloader v1.0.0.2"
+expect_eq "application title" "$(state_value application.title)" "Flintwise"
 expect_eq "window width" "$(state_value window.rect 3)" 489
 expect_eq "history first line" "$(state_value history.line 2)" "Opened: $path"
 expect_eq "status text" "$(state_value status.text)" ": $path"
