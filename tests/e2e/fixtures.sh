@@ -37,3 +37,21 @@ make_fixture_hex() {
     *) fail "no HEX fixture named $1" ;;
   esac
 }
+
+# prepare_upload KIND: writes the HEX fixture (HEX is its path), the bytes the firmware must receive
+# ($E2E_TMP/expected.bin) and LENGTH, the image's length, and starts the simulator to record them.
+prepare_upload() {
+  HEX="$E2E_TMP/prog-$1.hex"
+  make_fixture_hex "$1" "$HEX"
+  LENGTH=$("$FLINTWISE_EXPECTED" "$HEX" 0 "$E2E_TMP/expected.bin") || fail "no expected image"
+  echo "image length $LENGTH"
+  start_sim --expect $((LENGTH + 63)) --record "$E2E_TMP/record.bin" --max-seconds 300
+}
+
+# check_upload_record SIMULATOR_SUMMARY: the firmware got one "r", then the image and its pads.
+check_upload_record() {
+  echo "simulator: $1"
+  grep -q "r_count=1 " <<<"$1" || fail "the firmware did not receive exactly one r"
+  cmp "$E2E_TMP/expected.bin" "$E2E_TMP/record.bin" \
+    || fail "the firmware received other bytes than the image and its pads"
+}

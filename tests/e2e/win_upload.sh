@@ -4,13 +4,8 @@
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
 
-kind=${1:?pic16 or 64k}
-hex="$E2E_TMP/prog-$kind.hex"
-make_fixture_hex "$kind" "$hex"
-length=$("$FLINTWISE_EXPECTED" "$hex" 0 "$E2E_TMP/expected.bin") || fail "no expected image"
-echo "image length $length"
-
-start_sim --expect $((length + 63)) --record "$E2E_TMP/record.bin" --max-seconds 300
+prepare_upload "${1:?pic16 or 64k}"
+hex=$HEX length=$LENGTH
 win_open_and_connect "$hex"
 win_click ButtonStartBootloader
 # The probe waits 30 s for a dialog at a time; a long upload needs several such waits.
@@ -24,9 +19,7 @@ echo "$report"
 grep -q "Uploading program has finished." <<<"$report" || fail "not the finished report"
 wait_win_history 'Uploading...\\nFinishing...\\nCompleted successfully.\\nDisconnected.$' 60
 summary=$(wait_sim 30)
-echo "simulator: $summary"
-grep -q "r_count=1 " <<<"$summary" || fail "the firmware did not receive exactly one r"
-cmp "$E2E_TMP/expected.bin" "$E2E_TMP/record.bin" || fail "the firmware received other bytes than the image and its pads"
+check_upload_record "$summary"
 win_state
 [ "$(awk -F'\t' '$1 == "terminal.count" { print $2 }' "$E2E_TMP/wstate")" = "$length" ] \
   || fail "the terminal log does not hold one line per image byte"
