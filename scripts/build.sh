@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds flintwise-gtk with its tests, Flintwise.exe, and the sanitizer build of the unit tests.
+# Builds flintwise-gtk with its tests, Flintwise.exe, and the sanitizer build of the unit tests;
+# "build.sh gtk" builds the Linux program alone, "build.sh win" the Windows program alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,7 +12,11 @@ if [ "$what" = all ] || [ "$what" = win ]; then
 fi
 if [ "$what" = all ] || [ "$what" = gtk ]; then
   cmake -S . -B build/native -DFLINTWISE_WIN_BUILD_DIR="$PWD/build/win" >/dev/null
-  cmake --build build/native -j"$jobs"
+  if [ "$what" = gtk ]; then
+    cmake --build build/native -j"$jobs" --target flintwise-gtk
+  else
+    cmake --build build/native -j"$jobs"
+  fi
 fi
 if [ "$what" = all ]; then
   cmake -S . -B build/asan -DFLINTWISE_SANITIZE=ON -DFLINTWISE_UNIT_ONLY=ON \
