@@ -145,7 +145,9 @@ void BootloaderWindow::Connect() {
                 ops_.ClearTerminal();
                 ops_.AppendHistoryLine("Connected.");
                 SendByte(char_answer);
-                ops_.SetCaption(Control::ButtonConnect, caption_disconnect);
+                // A Disconnect run nested in the write (through the transmit lamp) has already
+                // set the caption of the closed port.
+                if (port_.IsOpen()) ops_.SetCaption(Control::ButtonConnect, caption_disconnect);
             }
         }
     }

@@ -144,6 +144,21 @@ TEST_P(ConnectTest, SecondClickAfterNestedDisconnectStartsNoSecondWait) {
     EXPECT_FALSE(port.open);
 }
 
+TEST(WindowsConnect, DisconnectNestedInTheAnswerLeavesTheButtonReadingConnect) {
+    // The transmit lamp processes events inside the write of "r": a click that then disconnects
+    // must not be followed by the caption of a connection that is gone.
+    WindowRig rig;
+    rig.make(false);
+    rig.port.on_write = [&rig](std::uint8_t byte) {
+        if (byte == 'r') rig.fake->at_next_process([&rig] { rig.window->ButtonConnectClick(); });
+    };
+    rig.window->ButtonConnectClick();
+    EXPECT_THAT(rig.fake->history, ElementsAre("Waiting MCU response...", "Connected.", "Disconnected."));
+    EXPECT_FALSE(rig.port.open);
+    EXPECT_EQ(rig.fake->GetCaption(Control::ButtonConnect), "Connect");
+    EXPECT_TRUE(rig.fake->IsEnabled(Control::ButtonStartBootloader));
+}
+
 TEST_P(ConnectTest, SerialErrorInTheWaitLeavesStateForDisconnect) {
     firmware.ready = false;
     port.fail_read_at = 5;
