@@ -6,11 +6,7 @@
 #include "platform/gtk/program_icon.h"
 #include "ui/form_main.h"
 
-#ifdef FLINTWISE_HAVE_POSIX_SERIAL
 #include "platform/gtk/serial/posix_serial_port.h"
-#else
-#include "platform/gtk/unavailable_serial_port.h"
-#endif
 
 int main(int argc, char** argv) {
     // The icon is decoded before the toolkit starts, as the window's layout expects it ready.
@@ -22,11 +18,7 @@ int main(int argc, char** argv) {
         g_object_unref(icon);
     }
 
-#ifdef FLINTWISE_HAVE_POSIX_SERIAL
     flintwise::PosixSerialPort port;
-#else
-    flintwise::UnavailableSerialPort port;
-#endif
     flintwise::GtkMainWindow window;
     flintwise::TForm_Main form(window, port);
     flintwise::bind_form_main(window, form);

@@ -427,16 +427,6 @@ LRESULT CALLBACK status_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// Handlers that the window logic may not have yet; the window binds them when it has.
-template <typename T>
-void call_form_show(T& t) {
-    if constexpr (requires { t.FormShow(); }) t.FormShow();
-}
-template <typename T>
-void call_setup_port(T& t) {
-    if constexpr (requires { t.ButtonSetupPortClick(); }) t.ButtonSetupPortClick();
-}
-
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, std::string title)
@@ -643,7 +633,6 @@ Visual* MainWindow::VisualOf(Control c) const {
 }
 
 void MainWindow::Show(int show_command) {
-    if (TTessel* t = tessel_) Run([t] { call_form_show(*t); });
     if (hwnd_ == nullptr || destroyed_) return;
     if (application_ != nullptr) ShowWindow(application_, SW_SHOWNOACTIVATE);
     ShowWindow(hwnd_, show_command);
@@ -706,7 +695,6 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                     case id_ButtonStartBootloader:
                         Run([t] { t->ButtonStartBootloaderClick(); });
                         return 0;
-                    case id_ButtonSetupPort: Run([t] { call_setup_port(*t); }); return 0;
                     case id_AdvGlowButton1: Run([t] { t->AdvGlowButton1Click(); }); return 0;
                     default: break;
                 }

@@ -7,7 +7,7 @@
 
 #include "platform/gtk/form_binding.h"
 #include "platform/gtk/main_window.h"
-#include "platform/gtk/unavailable_serial_port.h"
+#include "tests/fakes/fake_serial_port.h"
 #include "tests/gtk/gtk_test_support.h"
 #include "ui/form_main.h"
 
@@ -76,7 +76,7 @@ protected:
         g_object_unref(shot);
     }
 
-    UnavailableSerialPort port_;
+    testing::FakeSerialPort port_;
     std::unique_ptr<GtkMainWindow> window_;
     std::unique_ptr<TForm_Main> form_;
 };
