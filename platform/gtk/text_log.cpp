@@ -1,4 +1,5 @@
-// The log views: appends at the end iterator and scrolls from a short timer.
+// The log views: appends at the end iterator; follows the end from a short timer and whenever
+// the view's height grows as it measures lines in the background.
 #include "platform/gtk/text_log.h"
 
 namespace flintwise {
@@ -29,10 +30,25 @@ TextLog::TextLog(const char* name) {
     // Right gravity: the mark stays at the end as lines are inserted there.
     end_ = gtk_text_buffer_create_mark(buffer_, nullptr, &end, FALSE);
     gtk_widget_show(view_);
+
+    // The view lays out lines in idle time and corrects its estimate of their height as it goes;
+    // under load that happens after the scroll, which would leave the view short of the end.
+    vertical_ = GTK_ADJUSTMENT(
+        g_object_ref(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller_))));
+    g_signal_connect(vertical_, "changed", G_CALLBACK(on_extent_changed), this);
+    // Only the user's own scrolling decides whether the view keeps following the end.
+    g_signal_connect(scroller_, "scroll-event", G_CALLBACK(on_user_scroll), this);
+    g_signal_connect(view_, "key-release-event", G_CALLBACK(on_user_scroll), this);
+    if (GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(scroller_))) {
+        g_signal_connect(bar, "button-release-event", G_CALLBACK(on_user_scroll), this);
+    }
 }
 
 TextLog::~TextLog() {
     if (scroll_source_) g_source_remove(scroll_source_);
+    if (check_source_) g_source_remove(check_source_);
+    g_signal_handlers_disconnect_by_data(vertical_, this);
+    g_object_unref(vertical_);
 }
 
 void TextLog::Append(const std::string& line) {
@@ -42,12 +58,13 @@ void TextLog::Append(const std::string& line) {
     gtk_text_buffer_get_end_iter(buffer_, &end);
     gtk_text_buffer_insert(buffer_, &end, text.data(), static_cast<gint>(text.size()));
     empty_ = false;
-    if (!scroll_source_) scroll_source_ = g_timeout_add(50, scroll_to_end, this);
+    if (follow_ && !scroll_source_) scroll_source_ = g_timeout_add(50, scroll_to_end, this);
 }
 
 void TextLog::Clear() {
     gtk_text_buffer_set_text(buffer_, "", 0);
     empty_ = true;
+    follow_ = true;
 }
 
 std::string TextLog::Text() const {
@@ -62,7 +79,33 @@ std::string TextLog::Text() const {
 gboolean TextLog::scroll_to_end(gpointer self) {
     auto* log = static_cast<TextLog*>(self);
     log->scroll_source_ = 0;
-    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(log->view_), log->end_);
+    if (log->follow_) gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(log->view_), log->end_);
+    return FALSE;
+}
+
+bool TextLog::AtEnd() const {
+    return gtk_adjustment_get_value(vertical_) + gtk_adjustment_get_page_size(vertical_) >=
+           gtk_adjustment_get_upper(vertical_) - 1;
+}
+
+void TextLog::on_extent_changed(GtkAdjustment* adjustment, gpointer self) {
+    auto* log = static_cast<TextLog*>(self);
+    if (!log->follow_ || log->empty_) return;
+    const double end = gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
+    if (end > gtk_adjustment_get_value(adjustment)) gtk_adjustment_set_value(adjustment, end);
+}
+
+gboolean TextLog::on_user_scroll(GtkWidget*, GdkEvent*, gpointer self) {
+    // The scroll itself happens in the toolkit's handler after this one.
+    auto* log = static_cast<TextLog*>(self);
+    if (!log->check_source_) log->check_source_ = g_idle_add(check_follow, log);
+    return FALSE;
+}
+
+gboolean TextLog::check_follow(gpointer self) {
+    auto* log = static_cast<TextLog*>(self);
+    log->check_source_ = 0;
+    log->follow_ = log->AtEnd();
     return FALSE;
 }
 

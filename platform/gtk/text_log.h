@@ -18,9 +18,10 @@ public:
     GtkWidget* Scroller() const { return scroller_; }
     GtkWidget* View() const { return view_; }
 
-    // Adds a line at the end, at the same cost however long the log is. The view follows the
-    // end at most every 50 ms: an upload adds a line per byte and processes events after each,
-    // and scrolling on every line would more than double what a line costs.
+    // Adds a line at the end, at the same cost however long the log is. While the user has not
+    // scrolled away from the end, the view follows it: at most every 50 ms, since an upload adds a
+    // line per byte and scrolling on every line would more than double what a line costs, and
+    // again whenever the view finds its lines taller than it had estimated.
     void Append(const std::string& line);
     void Clear();
     // The whole text, lines joined by "\n".
@@ -28,13 +29,20 @@ public:
 
 private:
     static gboolean scroll_to_end(gpointer self);
+    static void on_extent_changed(GtkAdjustment* adjustment, gpointer self);
+    static gboolean on_user_scroll(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean check_follow(gpointer self);
+    bool AtEnd() const;
 
     GtkWidget* scroller_;
     GtkWidget* view_;
     GtkTextBuffer* buffer_;
     GtkTextMark* end_;
+    GtkAdjustment* vertical_;
     bool empty_ = true;
+    bool follow_ = true;  // the user is at the end: new lines scroll into view
     guint scroll_source_ = 0;
+    guint check_source_ = 0;
 };
 
 // Text that GTK can show: invalid UTF-8 (a file name in another encoding) has its bad bytes

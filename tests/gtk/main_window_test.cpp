@@ -375,6 +375,47 @@ TEST_F(MainWindowTest, LogsKeepEveryLineInOrderAndOnlyTheTerminalIsCleared) {
     EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(find("MemoTerminalWindow"))));
 }
 
+TEST_F(MainWindowTest, TheHistoryStopsFollowingTheEndWhileTheUserHasScrolledUp) {
+    GtkWidget* scroller = window_->Placed("MemoHistoryWindow");
+    GtkAdjustment* scroll = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+    auto at_end = [&] {
+        const double upper = gtk_adjustment_get_upper(scroll);
+        const double page = gtk_adjustment_get_page_size(scroll);
+        return upper > page && gtk_adjustment_get_value(scroll) + page >= upper - 1;
+    };
+    auto wheel = [&](GdkScrollDirection direction) {
+        GdkEvent* e = gdk_event_new(GDK_SCROLL);
+        e->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(find("MemoHistoryWindow"))));
+        e->scroll.direction = direction;
+        e->scroll.send_event = TRUE;
+        const gboolean r = gtk_widget_event(scroller, e);
+        gdk_event_free(e);
+        return r;
+    };
+    for (int i = 0; i < 300; ++i) window_->AppendHistoryLine("line " + std::to_string(i));
+    // Wait until the view has measured every line, not only its first estimate.
+    settle();
+    ASSERT_TRUE(pump_until([&] {
+        return at_end() && gtk_widget_get_visible(gtk_scrolled_window_get_vscrollbar(
+                               GTK_SCROLLED_WINDOW(scroller)));
+    })) << "the history log was not scrolled to its end in 30 s";
+
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(wheel(GDK_SCROLL_UP));
+    settle();
+    const double read_at = gtk_adjustment_get_value(scroll);
+    ASSERT_FALSE(at_end());
+    for (int i = 0; i < 100; ++i) window_->AppendHistoryLine("more " + std::to_string(i));
+    settle();
+    EXPECT_EQ(gtk_adjustment_get_value(scroll), read_at) << "new lines pulled the view away";
+
+    // Back at the end, the view follows again.
+    gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
+    ASSERT_TRUE(wheel(GDK_SCROLL_DOWN));
+    settle();
+    for (int i = 0; i < 100; ++i) window_->AppendHistoryLine("last " + std::to_string(i));
+    EXPECT_TRUE(pump_until(at_end)) << "the view did not follow the end again";
+}
+
 TEST_F(MainWindowTest, TextInAnotherEncodingIsShownNotRefused) {
     const std::string latin1_path = "Opened: /tmp/caf\xE9.hex";
     window_->AppendHistoryLine(latin1_path);
