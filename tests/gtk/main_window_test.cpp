@@ -402,16 +402,30 @@ TEST_F(MainWindowTest, TheHistoryStopsFollowingTheEndWhileTheUserHasScrolledUp) 
 
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(wheel(GDK_SCROLL_UP));
     settle();
-    const double read_at = gtk_adjustment_get_value(scroll);
+    // The line at the top of the view: the view keeps it in place while it re-measures others.
+    GtkTextView* view = GTK_TEXT_VIEW(find("MemoHistoryWindow"));
+    auto top_line = [&] {
+        GdkRectangle shown;
+        gtk_text_view_get_visible_rect(view, &shown);
+        GtkTextIter at;
+        gtk_text_view_get_line_at_y(view, &at, shown.y, nullptr);
+        return gtk_text_iter_get_line(&at);
+    };
+    const int read_at = top_line();
     ASSERT_FALSE(at_end());
+    ASSERT_LT(read_at, 290);
     for (int i = 0; i < 100; ++i) window_->AppendHistoryLine("more " + std::to_string(i));
     settle();
-    EXPECT_EQ(gtk_adjustment_get_value(scroll), read_at) << "new lines pulled the view away";
+    EXPECT_EQ(top_line(), read_at) << "new lines pulled the view away";
 
     // Back at the end, the view follows again.
-    gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
-    ASSERT_TRUE(wheel(GDK_SCROLL_DOWN));
-    settle();
+    ASSERT_TRUE(pump_until([&] {
+        // Retried while the view still measures the lines above and moves the end away.
+        gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
+        wheel(GDK_SCROLL_DOWN);
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        return at_end();
+    })) << "the view could not be scrolled back to the end in 30 s";
     for (int i = 0; i < 100; ++i) window_->AppendHistoryLine("last " + std::to_string(i));
     EXPECT_TRUE(pump_until(at_end)) << "the view did not follow the end again";
 }
