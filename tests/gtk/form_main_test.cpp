@@ -45,16 +45,7 @@ protected:
         gtk_widget_get_allocation(window_->Toplevel(), &a);
         return a.width;
     }
-    std::string history() {
-        GtkTextBuffer* b =
-            gtk_text_view_get_buffer(GTK_TEXT_VIEW(window_->Find("MemoHistoryWindow")));
-        GtkTextIter s, e;
-        gtk_text_buffer_get_bounds(b, &s, &e);
-        gchar* t = gtk_text_buffer_get_text(b, &s, &e, FALSE);
-        std::string r = t;
-        g_free(t);
-        return r;
-    }
+    std::string history() { return gtk_test::text_view_text(window_->Find("MemoHistoryWindow")); }
     // The window as drawn, rendered off screen so that other windows cannot cover it.
     void save_screenshot(const std::string& name) {
         settle();

@@ -60,6 +60,16 @@ void settle() {
     }
 }
 
+std::string text_view_text(GtkWidget* view) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    std::string result = text;
+    g_free(text);
+    return result;
+}
+
 std::vector<GtkWidget*> descendants(GtkWidget* root) {
     std::vector<GtkWidget*> out;
     collect(root, out);

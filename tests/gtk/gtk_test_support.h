@@ -20,6 +20,9 @@ bool pump_until(const std::function<bool()>& done, double seconds = 30.0);
 // Runs the events pending now and those that they queue, for a short while.
 void settle();
 
+// The whole text of a text view, lines joined by "\n".
+std::string text_view_text(GtkWidget* view);
+
 // Every widget below root, internal children included, in depth-first order.
 std::vector<GtkWidget*> descendants(GtkWidget* root);
 // The mapped toplevel window for which pick holds, or nullptr.

@@ -44,15 +44,7 @@ protected:
     }
     std::string history() { return text_of("MemoHistoryWindow"); }
     std::string terminal() { return text_of("MemoTerminalWindow"); }
-    std::string text_of(const char* view) {
-        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(find(view)));
-        GtkTextIter a, b;
-        gtk_text_buffer_get_bounds(buffer, &a, &b);
-        gchar* text = gtk_text_buffer_get_text(buffer, &a, &b, FALSE);
-        std::string s = text;
-        g_free(text);
-        return s;
-    }
+    std::string text_of(const char* view) { return gtk_test::text_view_text(find(view)); }
     static std::string caption_of(GtkWidget* w) {
         const char* text = GTK_IS_LABEL(w)    ? gtk_label_get_text(GTK_LABEL(w))
                            : GTK_IS_BUTTON(w) ? gtk_button_get_label(GTK_BUTTON(w))
