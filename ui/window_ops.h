@@ -49,7 +49,9 @@ using DropHandle = std::uintptr_t;
 
 // Every operation takes effect at once: what a setter stores is what the matching getter
 // returns next, before the screen has caught up. The screen is brought up to date when window
-// events are next processed. Nothing here throws unless its contract says so.
+// events are next processed. Nothing here throws unless its contract says so. Every string
+// that crosses this interface, texts and file names alike, is UTF-8; the platform converts at
+// its own edge.
 class WindowOps {
 public:
     virtual ~WindowOps() = default;
@@ -159,8 +161,8 @@ public:
                                  std::uint32_t& ls) const = 0;
     // Registers the window as a drop target.
     virtual void AcceptDroppedFiles() = 0;
-    // Number of names in a drop, the name at an index (at most 259 characters, ANSI), and the
-    // release of the drop.
+    // Number of names in a drop, the name at an index (UTF-8, whole), and the release of the
+    // drop.
     virtual unsigned DropCount(DropHandle drop) = 0;
     virtual std::string DropName(DropHandle drop, unsigned index) = 0;
     virtual void DropFinish(DropHandle drop) = 0;

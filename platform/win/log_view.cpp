@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/ansi_text.h"
+#include "platform/win/utf8_text.h"
 
 namespace flintwise::win {
 
@@ -108,7 +108,7 @@ void set_text(LogState& s, const std::string& text) {
 }
 
 void copy_all(HWND h, const LogState& s) {
-    const std::wstring w = widen(joined(s));
+    const std::wstring w = to_wide(joined(s));
     if (!OpenClipboard(h)) return;
     EmptyClipboard();
     const std::size_t bytes = (w.size() + 1) * sizeof(wchar_t);
@@ -139,9 +139,9 @@ void paint(HWND h, const LogState& s) {
     const int last = std::min(static_cast<int>(s.lines.size()) - 1,
                               s.top + static_cast<int>(ps.rcPaint.bottom) / lh);
     for (int i = first; i <= last; ++i) {
-        const std::string& l = s.lines[static_cast<std::size_t>(i)];
+        const std::wstring l = to_wide(s.lines[static_cast<std::size_t>(i)]);
         RECT line{rc.left, (i - s.top) * lh, rc.right, (i - s.top + 1) * lh};
-        ExtTextOutA(dc, text_margin, line.top, ETO_CLIPPED, &line, l.c_str(),
+        ExtTextOutW(dc, text_margin, line.top, ETO_CLIPPED, &line, l.c_str(),
                     static_cast<UINT>(l.size()), nullptr);
     }
     SelectObject(dc, old);
@@ -262,10 +262,10 @@ LRESULT CALLBACK log_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (chosen == menu_copy) copy_all(h, *s);
             return 0;
         }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(widen(joined(*s)).size());
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(to_wide(joined(*s)).size());
         case WM_GETTEXT: {
             if (wp == 0 || lp == 0) return 0;
-            const std::wstring w = widen(joined(*s));
+            const std::wstring w = to_wide(joined(*s));
             const std::size_t n = std::min<std::size_t>(w.size(), wp - 1);
             auto* out = reinterpret_cast<wchar_t*>(lp);
             std::copy_n(w.data(), n, out);
@@ -274,7 +274,7 @@ LRESULT CALLBACK log_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_SETTEXT: {
             const auto* text = reinterpret_cast<const wchar_t*>(lp);
-            set_text(*s, text != nullptr ? narrow(text) : std::string());
+            set_text(*s, text != nullptr ? to_utf8(text) : std::string());
             s->top = 0;
             s->follow = true;
             catch_up(h, *s);

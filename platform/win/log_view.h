@@ -21,7 +21,7 @@ bool register_log_view(HINSTANCE instance);
 HWND create_log_view(HINSTANCE instance, HWND parent, int id, int x, int y, int w, int h,
                      DWORD style, COLORREF text_colour);
 
-// Adds one line at the end. The view follows the end while the user is at the end; the screen
+// Adds one line (UTF-8) at the end. The view follows the end while the user is at the end; the screen
 // catches up at most every few tens of milliseconds, however fast lines come.
 void log_view_append(HWND view, const std::string& line);
 void log_view_clear(HWND view);

@@ -5,6 +5,7 @@
 
 #include "platform/win/main_window.h"
 #include "platform/win/serial/win32_serial_port.h"
+#include "platform/win/utf8_text.h"
 #include "ui/event_dispatch.h"
 #include "ui/tessel.h"
 
@@ -34,9 +35,9 @@ int run(HINSTANCE instance, int show_command) {
     window.Show(show_command);
 
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     // The lamps must not report into a window that is gone.
     window.SetHandlers(nullptr);
@@ -50,7 +51,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
     try {
         return run(instance, show_command);
     } catch (const std::exception& e) {
-        MessageBoxA(nullptr, e.what(), application_title, MB_ICONERROR | MB_OK);
+        MessageBoxW(nullptr, flintwise::win::to_wide(e.what()).c_str(),
+                    flintwise::win::to_wide(application_title).c_str(),
+                    MB_ICONERROR | MB_OK);
     } catch (...) {
         MessageBoxA(nullptr, "Unknown error.", application_title, MB_ICONERROR | MB_OK);
     }

@@ -8,14 +8,18 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/win/drop_block.h"
 #include "platform/win/layout_table.h"
 #include "platform/win/log_view.h"
 #include "platform/win/painted_controls.h"
 #include "platform/win/serial/win32_serial_port.h"
+#include "platform/win/utf8_text.h"
 #include "ui/event_dispatch.h"
 #include "ui/tessel.h"
 
 namespace flintwise::win {
+
+static_assert(sizeof(DROPFILES) == drop_header_size);
 
 MainWindow::MainWindow(HINSTANCE instance, std::string title)
     : instance_(instance), title_(std::move(title)) {}
@@ -43,7 +47,10 @@ HFONT MainWindow::Font(const char* face, int points, bool bold, bool upward) {
 }
 
 bool MainWindow::Create() {
-    WNDCLASSEXA wc{};
+    // Unicode windows, so that a caption or a name outside the ANSI code page shows as it is.
+    const std::wstring main_class = to_wide(main_window_class);
+    const std::wstring app_class = to_wide(application_class);
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &MainWindow::WindowProc;
     wc.hInstance = instance_;
@@ -51,23 +58,23 @@ bool MainWindow::Create() {
     wc.hIconSm = static_cast<HICON>(LoadImageA(instance_, "MAINICON", IMAGE_ICON, 16, 16, 0));
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = main_window_class;
-    if (RegisterClassExA(&wc) == 0) return false;
+    wc.lpszClassName = main_class.c_str();
+    if (RegisterClassExW(&wc) == 0) return false;
 
     if (!register_view_class(instance_)) return false;
     if (!register_log_view(instance_)) return false;
 
     // The taskbar names the program by its application title, not by the window's caption: a
     // window of no size carries the title and the taskbar button, and owns the main window.
-    WNDCLASSEXA ac{};
+    WNDCLASSEXW ac{};
     ac.cbSize = sizeof ac;
     ac.lpfnWndProc = application_proc;
     ac.hInstance = instance_;
     ac.hIcon = wc.hIcon;
     ac.hIconSm = wc.hIconSm;
-    ac.lpszClassName = application_class;
-    if (RegisterClassExA(&ac) == 0) return false;
-    application_ = CreateWindowExA(0, application_class, title_.c_str(),
+    ac.lpszClassName = app_class.c_str();
+    if (RegisterClassExW(&ac) == 0) return false;
+    application_ = CreateWindowExW(0, app_class.c_str(), to_wide(title_).c_str(),
                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
                                    nullptr, nullptr, instance_, nullptr);
     if (application_ == nullptr) return false;
@@ -79,7 +86,7 @@ bool MainWindow::Create() {
     window_caption_ = "Quorvath Bootloader";
     ui_font_ = Font("Tahoma", 8, false);
 
-    hwnd_ = CreateWindowExA(window_ex_style, main_window_class, window_caption_.c_str(),
+    hwnd_ = CreateWindowExW(window_ex_style, main_class.c_str(), to_wide(window_caption_).c_str(),
                             window_style | WS_CLIPCHILDREN, 234, 120, window_width_,
                             window_height_, application_, nullptr, instance_, this);
     if (hwnd_ == nullptr) return false;
@@ -97,6 +104,7 @@ void MainWindow::BuildControls() {
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | ((s.flags & f_hidden) ? 0 : WS_VISIBLE);
         HMENU menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id));
         HFONT font = s.face != nullptr ? Font(s.face, s.points, s.bold, s.flags & f_upward) : nullptr;
+        const std::wstring text = to_wide(s.text != nullptr ? s.text : "");
         HWND h = nullptr;
         switch (s.kind) {
             case Kind::panel:
@@ -122,20 +130,20 @@ void MainWindow::BuildControls() {
                     HDC dc = GetDC(hwnd_);
                     HGDIOBJ old = SelectObject(dc, font);
                     SIZE sz{};
-                    GetTextExtentPoint32A(dc, s.text, lstrlenA(s.text), &sz);
+                    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &sz);
                     SelectObject(dc, old);
                     ReleaseDC(hwnd_, dc);
                     w = sz.cx + 2;
                     hgt = sz.cy;
                 }
-                h = CreateWindowExA(0, view_class, s.text, style, s.x, s.y, w, hgt, parent, menu,
-                                    instance_, v.get());
+                h = CreateWindowExW(0, view_class, text.c_str(), style, s.x, s.y, w, hgt, parent,
+                                    menu, instance_, v.get());
                 visual_of[s.id] = v.get();
                 visuals_.push_back(std::move(v));
                 break;
             }
             case Kind::button:
-                h = CreateWindowExA(0, "BUTTON", s.text,
+                h = CreateWindowExW(0, L"BUTTON", text.c_str(),
                                     style | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, s.x, s.y,
                                     s.w, s.h, parent, menu, instance_, nullptr);
                 break;
@@ -152,11 +160,11 @@ void MainWindow::BuildControls() {
                 SendMessageA(h, CB_SETITEMHEIGHT, 0, 16);
                 break;
             case Kind::radio:
-                h = CreateWindowExA(0, "BUTTON", s.text, style | BS_AUTORADIOBUTTON, s.x, s.y,
+                h = CreateWindowExW(0, L"BUTTON", text.c_str(), style | BS_AUTORADIOBUTTON, s.x, s.y,
                                     s.w, s.h, parent, menu, instance_, nullptr);
                 break;
             case Kind::check:
-                h = CreateWindowExA(0, "BUTTON", s.text, style | BS_AUTOCHECKBOX, s.x, s.y, s.w,
+                h = CreateWindowExW(0, L"BUTTON", text.c_str(), style | BS_AUTOCHECKBOX, s.x, s.y, s.w,
                                     s.h, parent, menu, instance_, nullptr);
                 break;
         }
@@ -230,8 +238,8 @@ void MainWindow::Run(const std::function<void()>& handler) {
 
 void MainWindow::DeliverSerialEvents(unsigned events) {
     // SendMessage blocks the port's thread until the window thread has run the lamp handlers.
-    if (HWND h = hwnd_; h != nullptr && !destroyed_)
-        SendMessageA(h, msg_serial_events, events, 0);
+    if (HWND h = hwnd_; h != nullptr && !destroyed_.load())
+        SendMessageW(h, msg_serial_events, events, 0);
 }
 
 void MainWindow::DestroyNow() {
@@ -252,17 +260,17 @@ LRESULT CALLBACK MainWindow::application_proc(HWND hwnd, UINT msg, WPARAM wp, LP
             return 0;
         default: break;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_NCCREATE) {
-        self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+        self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         self->hwnd_ = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    if (self == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
+    if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
     return self->HandleMessage(msg, wp, lp);
 }
 
@@ -303,10 +311,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         case WM_COPYDATA: {
+            // Any process may send this: a block that does not hold together, or lists nothing,
+            // is ignored without a word, before the drop code reads a byte of it.
             const auto* cd = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-            if (cd == nullptr || cd->dwData != copydata_drop || cd->cbData < sizeof(DROPFILES))
-                break;
-            HGLOBAL mem = GlobalAlloc(GHND, cd->cbData + 2);  // ends in NULs even if cut short
+            if (cd == nullptr || cd->dwData != copydata_drop) break;
+            const auto names = read_drop_block(cd->lpData, cd->cbData);
+            if (!names || (names->ansi.empty() && names->utf16.empty())) return FALSE;
+            HGLOBAL mem = GlobalAlloc(GHND, cd->cbData);
             if (mem == nullptr) return FALSE;
             std::memcpy(GlobalLock(mem), cd->lpData, cd->cbData);
             GlobalUnlock(mem);
@@ -372,7 +383,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         default: break;
     }
-    return DefWindowProcA(hwnd_, msg, wp, lp);
+    return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 void MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {

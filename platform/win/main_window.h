@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -115,6 +116,7 @@ private:
     void RepaintProgress();
     void RepaintLamps();
     HFONT Font(const char* face, int points, bool bold, bool upward = false);
+    void MessageBoxOf(const std::string& text, UINT type) const;
 
     HINSTANCE instance_;
     std::string title_;
@@ -144,7 +146,8 @@ private:
 
     int handler_depth_ = 0;
     bool close_pending_ = false;
-    bool destroyed_ = false;
+    // Read on the serial port's event thread as well.
+    std::atomic<bool> destroyed_{false};
 };
 
 }  // namespace win

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/win/ansi_text.h"
+#include "platform/win/utf8_text.h"
 #include "platform/win/html_text.h"
 #include "platform/win/lamp_picture.h"
 
@@ -23,11 +23,10 @@ void fill(HDC dc, const RECT& r, COLORREF c) {
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-std::string window_text(HWND hwnd) {
-    const int n = GetWindowTextLengthA(hwnd);
-    std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    GetWindowTextA(hwnd, s.data(), n + 1);
-    s.resize(static_cast<std::size_t>(n));
+std::wstring window_text(HWND hwnd) {
+    const int n = GetWindowTextLengthW(hwnd);
+    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+    s.resize(static_cast<std::size_t>(std::max(0, GetWindowTextW(hwnd, s.data(), n + 1))));
     return s;
 }
 
@@ -120,20 +119,20 @@ void paint_visual(HDC dc, const Visual& v) {
         }
         case Kind::label: {
             fill(dc, rc, background_of(v.parent));
-            const std::string text = window_text(v.hwnd);
+            const std::wstring text = window_text(v.hwnd);
             HGDIOBJ old = SelectObject(dc, v.font);
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, v.text_colour);
             if (v.upward) {
                 SIZE sz{};
-                GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &sz);
+                GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &sz);
                 const int h = static_cast<int>(rc.bottom);
                 const int y = h - std::max(0, (h - static_cast<int>(sz.cx)) / 2);
-                TextOutA(dc, 0, y, text.c_str(), static_cast<int>(text.size()));
+                TextOutW(dc, 0, y, text.c_str(), static_cast<int>(text.size()));
             } else {
                 UINT format = DT_NOPREFIX | DT_LEFT | DT_TOP;
                 if (v.wrap) format |= DT_WORDBREAK;
-                DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc, format);
+                DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, format);
             }
             SelectObject(dc, old);
             break;
@@ -151,13 +150,13 @@ void paint_visual(HDC dc, const Visual& v) {
 
 // The window procedure of every painted control.
 LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* v = reinterpret_cast<Visual*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* v = reinterpret_cast<Visual*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
         case WM_NCCREATE: {
-            auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
             v = static_cast<Visual*>(cs->lpCreateParams);
             v->hwnd = hwnd;
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
             break;
         }
         case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
@@ -177,7 +176,7 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_SETTEXT: {
-            const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+            const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
             InvalidateRect(hwnd, nullptr, FALSE);
             return r;
         }
@@ -186,7 +185,7 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case msg_query_look: return v != nullptr && v->own_look ? 1 : 0;
         case msg_query_shown:
             if (v != nullptr && v->kind == Kind::lamp_on) return v->lit_shown ? 1 : 0;
-            return (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0 ? 1 : 0;
+            return (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0 ? 1 : 0;
         case PBM_GETPOS: return v != nullptr ? v->position : 0;
         case PBM_GETRANGE:
             if (v == nullptr) return 0;
@@ -208,48 +207,41 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
             if (HWND root = GetAncestor(hwnd, GA_ROOT); root != nullptr && root != hwnd)
-                return SendMessageA(root, msg, wp, lp);
+                return SendMessageW(root, msg, wp, lp);
             break;
         default: break;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 }  // namespace
 
-// The bar is a Unicode window, so the text goes out as UTF-16.
+// The bar is a Unicode window and subclass procedures see its messages in UTF-16; an ANSI
+// caller gets the text converted by the system.
 LRESULT CALLBACK status_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                  DWORD_PTR data) {
     const auto* text = reinterpret_cast<const std::string*>(data);
-    if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(widen(*text).size());
+    if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(to_wide(*text).size());
     if (msg == WM_GETTEXT) {
         if (wp == 0 || lp == 0) return 0;
-        const std::wstring w = widen(*text);
+        const std::wstring w = to_wide(*text);
         const std::size_t n = std::min<std::size_t>(w.size(), wp - 1);
-        if (IsWindowUnicode(hwnd)) {
-            wchar_t* out = reinterpret_cast<wchar_t*>(lp);
-            std::copy_n(w.data(), n, out);
-            out[n] = L'\0';
-        } else {
-            char* out = reinterpret_cast<char*>(lp);
-            const std::size_t m = std::min<std::size_t>(text->size(), wp - 1);
-            std::copy_n(text->data(), m, out);
-            out[m] = '\0';
-            return static_cast<LRESULT>(m);
-        }
+        wchar_t* out = reinterpret_cast<wchar_t*>(lp);
+        std::copy_n(w.data(), n, out);
+        out[n] = L'\0';
         return static_cast<LRESULT>(n);
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 bool register_view_class(HINSTANCE instance) {
-    WNDCLASSEXA vc{};
+    WNDCLASSEXW vc{};
     vc.cbSize = sizeof vc;
     vc.lpfnWndProc = view_proc;
     vc.hInstance = instance;
     vc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     vc.lpszClassName = view_class;
-    return RegisterClassExA(&vc) != 0;
+    return RegisterClassExW(&vc) != 0;
 }
 
 void paint_status_panel(const DRAWITEMSTRUCT& item, HFONT font, const std::string& text) {
@@ -259,8 +251,9 @@ void paint_status_panel(const DRAWITEMSTRUCT& item, HFONT font, const std::strin
     HGDIOBJ old = SelectObject(dc, font);
     SetTextColor(dc, grey);
     SetBkMode(dc, TRANSPARENT);
-    ExtTextOutA(dc, rc.left + 2, rc.top + 4, ETO_CLIPPED, &rc, text.c_str(),
-                static_cast<UINT>(text.size()), nullptr);
+    const std::wstring w = to_wide(text);
+    ExtTextOutW(dc, rc.left + 2, rc.top + 4, ETO_CLIPPED, &rc, w.c_str(), static_cast<UINT>(w.size()),
+                nullptr);
     SelectObject(dc, old);
 }
 

@@ -11,7 +11,7 @@
 namespace flintwise::win {
 
 // The window class of every painted control; its creation parameter is the control's Visual.
-inline constexpr const char* view_class = "FlintwiseView";
+inline constexpr const wchar_t* view_class = L"FlintwiseView";
 // The lamps' screen catches up on this period, however fast they change.
 inline constexpr UINT_PTR lamp_timer_id = 2;
 inline constexpr UINT lamp_period_ms = 30;
@@ -40,11 +40,11 @@ struct Visual {
 bool register_view_class(HINSTANCE instance);
 
 // The status bar answers WM_GETTEXT with its owner-drawn panel's text, for the probe and for
-// screen readers; data is the std::string the panel shows.
+// screen readers; data is the std::string (UTF-8) the panel shows.
 LRESULT CALLBACK status_subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                  DWORD_PTR data);
 
-// WM_DRAWITEM of the status bar's owner-drawn panel and of the MCU list's items.
+// WM_DRAWITEM of the status bar's owner-drawn panel (text in UTF-8) and of the MCU list's items.
 void paint_status_panel(const DRAWITEMSTRUCT& item, HFONT font, const std::string& text);
 void paint_combo_item(const DRAWITEMSTRUCT& item, HFONT font);
 

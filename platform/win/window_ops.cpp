@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "platform/win/ansi_text.h"
 #include "platform/win/layout_table.h"
 #include "platform/win/log_view.h"
 #include "platform/win/painted_controls.h"
+#include "platform/win/utf8_text.h"
 
 namespace flintwise::win {
 
@@ -34,13 +34,14 @@ void MainWindow::SetCaption(Control c, const std::string& text) {
     captions_[c] = text;
     HWND h = Child(c);
     if (h == nullptr) return;
-    SetWindowTextA(h, text.c_str());
+    const std::wstring wide = to_wide(text);
+    SetWindowTextW(h, wide.c_str());
     Visual* v = VisualOf(c);
     if (v != nullptr && v->kind == Kind::label && !v->wrap && !v->upward) {
         HDC dc = GetDC(h);
         HGDIOBJ old = SelectObject(dc, v->font);
         SIZE sz{};
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &sz);
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &sz);
         SelectObject(dc, old);
         ReleaseDC(h, dc);
         SetWindowPos(h, nullptr, 0, 0, sz.cx + 2, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -154,7 +155,7 @@ std::string MainWindow::GetWindowCaption() const { return window_caption_; }
 
 void MainWindow::SetWindowCaption(const std::string& caption) {
     window_caption_ = caption;
-    if (hwnd_ != nullptr && !destroyed_) SetWindowTextA(hwnd_, caption.c_str());
+    if (hwnd_ != nullptr && !destroyed_) SetWindowTextW(hwnd_, to_wide(caption).c_str());
 }
 
 // --- lists ---------------------------------------------------------------------------------
@@ -239,7 +240,8 @@ int MainWindow::StatusTextWidth(const std::string& text) const {
     HDC dc = GetDC(status);
     HGDIOBJ old = SelectObject(dc, ui_font_);
     SIZE sz{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &sz);
+    const std::wstring wide = to_wide(text);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &sz);
     SelectObject(dc, old);
     ReleaseDC(status, dc);
     return sz.cx;
@@ -262,21 +264,22 @@ bool MainWindow::IsTimerEnabled() const { return timer_enabled_; }
 // --- dialogs -------------------------------------------------------------------------------
 
 bool MainWindow::ExecuteOpenDialog() {
-    std::vector<char> file(32768, '\0');
-    const std::size_t n = std::min(dialog_file_name_.size(), file.size() - 1);
-    std::copy_n(dialog_file_name_.data(), n, file.data());
-    OPENFILENAMEA ofn{};
+    std::vector<wchar_t> file(32768, L'\0');
+    const std::wstring preset = to_wide(dialog_file_name_);
+    std::copy_n(preset.data(), std::min(preset.size(), file.size() - 1), file.data());
+    const std::wstring initial_dir = to_wide(dialog_initial_dir_);
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = destroyed_ ? nullptr : hwnd_;
-    ofn.lpstrFilter = "HEX files\0*.hex\0";
+    ofn.lpstrFilter = L"HEX files\0*.hex\0";
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrInitialDir = dialog_initial_dir_.empty() ? nullptr : dialog_initial_dir_.c_str();
-    ofn.lpstrDefExt = "hex";
+    ofn.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
+    ofn.lpstrDefExt = L"hex";
     ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&ofn)) return false;
-    dialog_file_name_ = file.data();
+    if (!GetOpenFileNameW(&ofn)) return false;
+    dialog_file_name_ = to_utf8(file.data());
     return true;
 }
 
@@ -285,21 +288,17 @@ void MainWindow::SetOpenDialogFileName(const std::string& name) { dialog_file_na
 std::string MainWindow::GetOpenDialogInitialDir() const { return dialog_initial_dir_; }
 void MainWindow::SetOpenDialogInitialDir(const std::string& dir) { dialog_initial_dir_ = dir; }
 
-void MainWindow::ShowWarning(const std::string& text) {
-    MessageBoxA(destroyed_ ? nullptr : hwnd_, text.c_str(), title_.c_str(), MB_ICONWARNING | MB_OK);
+void MainWindow::MessageBoxOf(const std::string& text, UINT type) const {
+    MessageBoxW(destroyed_ ? nullptr : hwnd_, to_wide(text).c_str(), to_wide(title_).c_str(), type);
 }
 
-void MainWindow::ShowMessage(const std::string& text) {
-    MessageBoxA(destroyed_ ? nullptr : hwnd_, text.c_str(), title_.c_str(), MB_OK);
-}
-
-void MainWindow::ShowErrorDialog(const std::string& text) {
-    MessageBoxA(destroyed_ ? nullptr : hwnd_, text.c_str(), title_.c_str(), MB_ICONERROR | MB_OK);
-}
+void MainWindow::ShowWarning(const std::string& text) { MessageBoxOf(text, MB_ICONWARNING | MB_OK); }
+void MainWindow::ShowMessage(const std::string& text) { MessageBoxOf(text, MB_OK); }
+void MainWindow::ShowErrorDialog(const std::string& text) { MessageBoxOf(text, MB_ICONERROR | MB_OK); }
 
 void MainWindow::ShowTaskDialog(const std::string& content, const std::string& expanded) {
-    const std::wstring wcontent = widen(content);
-    const std::wstring wexpanded = widen(expanded);
+    const std::wstring wcontent = to_wide(content);
+    const std::wstring wexpanded = to_wide(expanded);
     TASKDIALOGCONFIG cfg{};
     cfg.cbSize = sizeof cfg;
     cfg.hwndParent = destroyed_ ? nullptr : hwnd_;
@@ -314,8 +313,8 @@ void MainWindow::ShowTaskDialog(const std::string& content, const std::string& e
     int button = 0;
     if (FAILED(TaskDialogIndirect(&cfg, &button, nullptr, nullptr))) {
         // Without the task dialog the report still reaches the user.
-        const std::string text = "Reset MCU.\n\n" + content + "\n\n" + expanded;
-        MessageBoxA(cfg.hwndParent, text.c_str(), "Success", MB_OK);
+        const std::wstring text = L"Reset MCU.\n\n" + wcontent + L"\n\n" + wexpanded;
+        MessageBoxW(cfg.hwndParent, text.c_str(), L"Success", MB_OK);
     }
 }
 
@@ -323,14 +322,14 @@ void MainWindow::ShowTaskDialog(const std::string& content, const std::string& e
 
 void MainWindow::ProcessMessages() {
     MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) {
             // The outer loop must still see it and end the program.
             PostQuitMessage(static_cast<int>(m.wParam));
             return;
         }
         TranslateMessage(&m);
-        DispatchMessageA(&m);
+        DispatchMessageW(&m);
     }
 }
 
@@ -343,11 +342,11 @@ void MainWindow::CloseWindow() {
 // --- program and system --------------------------------------------------------------------
 
 std::string MainWindow::ExePath() const {
-    std::vector<char> buf(MAX_PATH);
+    std::vector<wchar_t> buf(MAX_PATH);
     for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) return {};
-        if (n < buf.size()) return std::string(buf.data(), n);
+        if (n < buf.size()) return to_utf8(std::wstring_view(buf.data(), n));
         buf.resize(buf.size() * 2);
     }
 }
@@ -357,21 +356,22 @@ std::vector<std::string> MainWindow::CommandLineArgs() const {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argv == nullptr) return args;
-    for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(to_utf8(argv[i]));
     LocalFree(argv);
     return args;
 }
 
 bool MainWindow::ReadFileVersion(const std::string& path, std::uint32_t& ms,
                                  std::uint32_t& ls) const {
+    const std::wstring file = to_wide(path);
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);
     if (size == 0) return false;
     std::vector<char> block(size);  // released on every path
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return false;
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) return false;
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &length) ||
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) ||
         info == nullptr || length < sizeof(VS_FIXEDFILEINFO))
         return false;
     ms = info->dwFileVersionMS;
@@ -384,13 +384,16 @@ void MainWindow::AcceptDroppedFiles() {
 }
 
 unsigned MainWindow::DropCount(DropHandle drop) {
-    return DragQueryFileA(reinterpret_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0);
+    return DragQueryFileW(reinterpret_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0);
 }
 
 std::string MainWindow::DropName(DropHandle drop, unsigned index) {
-    char buf[260] = {};
-    DragQueryFileA(reinterpret_cast<HDROP>(drop), index, buf, sizeof buf);
-    return std::string(buf);
+    const auto hdrop = reinterpret_cast<HDROP>(drop);
+    const UINT length = DragQueryFileW(hdrop, index, nullptr, 0);
+    if (length == 0) return {};
+    std::wstring name(length + 1, L'\0');
+    name.resize(DragQueryFileW(hdrop, index, name.data(), length + 1));
+    return to_utf8(name);
 }
 
 void MainWindow::DropFinish(DropHandle drop) { DragFinish(reinterpret_cast<HDROP>(drop)); }

@@ -4,8 +4,13 @@
 //   flintwise_probe wait                 wait (up to 30 s) until the main window is visible
 //   flintwise_probe state                print the window, every control and the logs
 //   flintwise_probe click NAME           click a button (BM_CLICK)
-//   flintwise_probe drop PATH...         drop files onto the window (WM_DROPFILES)
+//   flintwise_probe drop PATH...         drop files onto the window, as the shell does (wide names)
+//   flintwise_probe dropansi PATH...     the same with names in the ANSI code page
+//   flintwise_probe copydata HEX         hand the window a drop block of these bytes as they are;
+//                                        prints whether it took it
 //   flintwise_probe opendialog PATH      type PATH into the open dialog and confirm it
+//
+// Arguments are taken in their wide form, and the output is UTF-8.
 //   flintwise_probe dialog               print the text of the topmost dialog box, then close it
 #include <windows.h>
 
@@ -14,6 +19,8 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,14 +35,14 @@ constexpr DWORD wait_limit_ms = 30000;
 
 // Asked in UTF-16: the common controls are Unicode windows, and wine converts a text that
 // crosses processes reliably only in that direction.
-std::string narrow(const std::wstring& w) {
+std::string narrow(const std::wstring& w, UINT code_page = CP_UTF8) {
     if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                      nullptr, nullptr);
+    const int n = WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), nullptr,
+                                      0, nullptr, nullptr);
     std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
     if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                            nullptr);
+        WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), s.data(), n,
+                            nullptr, nullptr);
     return s;
 }
 
@@ -208,24 +215,45 @@ int cmd_click(HWND w, const char* name) {
     return 0;
 }
 
-// A real DROPFILES block with ANSI names. Wine carries no drop handle between processes, so the
-// block travels as WM_COPYDATA and the window posts itself the WM_DROPFILES.
-int cmd_drop(HWND w, int count, char** names) {
-    std::vector<char> block(sizeof(DROPFILES), '\0');
-    auto* df = reinterpret_cast<DROPFILES*>(block.data());
-    df->pFiles = sizeof(DROPFILES);
-    df->fWide = FALSE;
-    for (int i = 0; i < count; ++i) block.insert(block.end(), names[i], names[i] + std::strlen(names[i]) + 1);
-    block.push_back('\0');
+// Hands the window a drop block; false if it did not answer or did not take it. Wine carries no
+// drop handle between processes, so the block travels as WM_COPYDATA and the window posts
+// itself the WM_DROPFILES.
+bool send_drop_block(HWND w, const std::vector<char>& block) {
     COPYDATASTRUCT cd{};
     cd.dwData = fw::copydata_drop;
     cd.cbData = static_cast<DWORD>(block.size());
-    cd.lpData = block.data();
+    cd.lpData = const_cast<char*>(block.data());
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd), SMTO_ABORTIFHUNG,
-                             wait_limit_ms, &result) ||
-        result != TRUE)
-        return fail("the window did not take the drop");
+    return SendMessageTimeoutW(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd), SMTO_ABORTIFHUNG,
+                               wait_limit_ms, &result) != 0 &&
+           result == TRUE;
+}
+
+// A real DROPFILES block: wide names as the shell sends them, or names in the ANSI code page.
+int cmd_drop(HWND w, const std::vector<std::wstring>& names, bool wide) {
+    std::vector<char> block(sizeof(DROPFILES), '\0');
+    auto* df = reinterpret_cast<DROPFILES*>(block.data());
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = wide ? TRUE : FALSE;
+    for (const std::wstring& n : names) {
+        if (wide) {
+            const auto* bytes = reinterpret_cast<const char*>(n.c_str());
+            block.insert(block.end(), bytes, bytes + (n.size() + 1) * sizeof(wchar_t));
+        } else {
+            const std::string a = narrow(n, CP_ACP);
+            block.insert(block.end(), a.c_str(), a.c_str() + a.size() + 1);
+        }
+    }
+    block.insert(block.end(), wide ? sizeof(wchar_t) : 1, '\0');
+    if (!send_drop_block(w, block)) return fail("the window did not take the drop");
+    return 0;
+}
+
+int cmd_copydata(HWND w, const std::wstring& hex) {
+    std::vector<char> block;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        block.push_back(static_cast<char>(std::wcstol(hex.substr(i, 2).c_str(), nullptr, 16)));
+    std::printf("copydata.taken\t%d\n", send_drop_block(w, block) ? 1 : 0);
     return 0;
 }
 
@@ -239,7 +267,7 @@ HWND wait_for_dialog() {
     return nullptr;
 }
 
-int cmd_open_dialog(const char* path) {
+int cmd_open_dialog(const std::wstring& path) {
     HWND d = wait_for_dialog();
     if (d == nullptr) return fail("no file dialog appeared within 30 s");
     // The file-name field: the edit of the combo box cmb13 (0x47C), or the plain edit edt1
@@ -264,7 +292,7 @@ int cmd_open_dialog(const char* path) {
         reinterpret_cast<LPARAM>(&search));
     HWND edit = search.edit;
     if (edit == nullptr) return fail("the dialog has no file-name field");
-    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
     return 0;
@@ -293,18 +321,28 @@ int cmd_dialog() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     // Plain \n line ends on a pipe, whatever the runtime's text mode would add.
     _setmode(_fileno(stdout), _O_BINARY);
-    if (argc < 2) return fail("usage: flintwise_probe wait|state|click|drop|opendialog|dialog ...");
-    const std::string cmd = argv[1];
-    if (cmd == "opendialog") return argc == 3 ? cmd_open_dialog(argv[2]) : fail("opendialog PATH");
+    int count = 0;
+    LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wargv == nullptr) return fail("cannot read the command line");
+    const std::vector<std::wstring> args(wargv + std::min(count, 1), wargv + count);
+    LocalFree(wargv);
+    const std::size_t argc = args.size();
+    if (argc < 1)
+        return fail("usage: flintwise_probe wait|state|click|drop|dropansi|copydata|opendialog|dialog ...");
+    const std::string cmd = narrow(args[0]);
+    if (cmd == "opendialog") return argc == 2 ? cmd_open_dialog(args[1]) : fail("opendialog PATH");
     if (cmd == "dialog") return cmd_dialog();
     HWND w = wait_for_main();
     if (w == nullptr) return fail("the Flintwise window did not appear within 30 s");
     if (cmd == "wait") return 0;
     if (cmd == "state") return cmd_state(w);
-    if (cmd == "click") return argc == 3 ? cmd_click(w, argv[2]) : fail("click NAME");
-    if (cmd == "drop") return argc >= 3 ? cmd_drop(w, argc - 2, argv + 2) : fail("drop PATH...");
+    if (cmd == "click") return argc == 2 ? cmd_click(w, narrow(args[1]).c_str()) : fail("click NAME");
+    const std::vector<std::wstring> names(args.begin() + 1, args.end());
+    if (cmd == "drop") return argc >= 2 ? cmd_drop(w, names, true) : fail("drop PATH...");
+    if (cmd == "dropansi") return argc >= 2 ? cmd_drop(w, names, false) : fail("dropansi PATH...");
+    if (cmd == "copydata") return argc == 2 ? cmd_copydata(w, args[1]) : fail("copydata HEX");
     return fail("unknown command");
 }
