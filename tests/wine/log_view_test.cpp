@@ -84,6 +84,11 @@ TEST_F(LogViewTest, ReadsBackEveryLineJoinedByLineBreaks) {
         {{"one"}, L"one"},
         {{"", "b"}, L"\r\nb"},
         {{"Opened: Z:\\tmp\\a.hex", "", "  yy: 0F"}, L"Opened: Z:\\tmp\\a.hex\r\n\r\n  yy: 0F"},
+        // Lines are UTF-8: a euro sign, S with caron and curly quotes come back as themselves,
+        // and a byte that is no UTF-8 as the replacement character.
+        {{"Opened: Z:\\\xE2\x82\xAC\xC5\xA0\\\xE2\x80\x9C" "c" "\xE2\x80\x9D.hex"},
+         L"Opened: Z:\\\u20AC\u0160\\\u201C" "c" "\u201D.hex"},
+        {{"bad \x80 byte"}, L"bad \uFFFD byte"},
     };
     for (const Case& c : cases) {
         fw::log_view_clear(view_);
