@@ -319,7 +319,12 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (!names || (names->ansi.empty() && names->utf16.empty())) return FALSE;
             HGLOBAL mem = GlobalAlloc(GHND, cd->cbData);
             if (mem == nullptr) return FALSE;
-            std::memcpy(GlobalLock(mem), cd->lpData, cd->cbData);
+            void* copy = GlobalLock(mem);
+            if (copy == nullptr) {
+                GlobalFree(mem);
+                return FALSE;
+            }
+            std::memcpy(copy, cd->lpData, cd->cbData);
             GlobalUnlock(mem);
             if (!PostMessageA(hwnd_, WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0)) {
                 GlobalFree(mem);
