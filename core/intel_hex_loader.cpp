@@ -1,8 +1,10 @@
 // The Intel HEX loader: the whole-file checksum pass, then the record pass into the flash image.
 #include "core/intel_hex_loader.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -135,6 +137,13 @@ void load_after_reset(std::string_view text, const std::string& file_name, int f
                       const std::function<void(const std::string&)>& warn) {
     // Both passes walk the text itself: no table of lines, whose size would follow their count.
     if (!checksum_pass(text, file_name, style, warn)) return;
+    // Every data byte takes two characters of the text, so an image without gaps fits in half its
+    // size: room set aside (not yet touched, so not yet resident) spares the growth that would
+    // hold the old and the new image at once. Only an aid: without it the image still grows.
+    try {
+        target.image.reserve(std::min<std::size_t>(text.size() / 2, image_capacity));
+    } catch (const std::bad_alloc&) {
+    }
     record_pass(text, family_index, target, style);
     if (family_index == 3) remove_every_fourth_byte(target.image);
 }
