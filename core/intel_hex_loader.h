@@ -62,12 +62,14 @@ struct LoadTarget {
 };
 
 // Loads the file at path (UTF-8) into the image under the family index. Returns at once,
-// changing nothing, when no file or only a folder is there. A checksum failure calls warn with the dialog
-// text (its two lines joined by CR LF) and returns normally with the image empty. Raises
-// ConversionError (a field that is not hexadecimal or lies beyond its line), LoadError (a file
-// that cannot be read, or a record of an unlimited family beyond 0x7FFFFFFF; lines are counted
-// from 0 in its text as in the warning) or std::bad_alloc, leaving the image as far as the load
-// had come. Type-2 records set the upper address to value x 16, type-4 records to value x 65536.
+// changing nothing, when no file or only a folder is there. A checksum failure calls warn with
+// the dialog text (its two lines joined by CR LF) and returns normally with the image empty.
+// Raises ConversionError (a field that is not hexadecimal or lies beyond its line), LoadError (a
+// file that cannot be read or is no regular file, such as a FIFO or a device, also one put in
+// the file's place since it was looked at; or a record of an unlimited family beyond
+// 0x7FFFFFFF, lines counted from 0 in its text as in the warning) or std::bad_alloc, leaving the
+// image as far as the load had come. Type-2 records set the upper address to value x 16, type-4
+// records to value x 65536. Its memory is the file's size, the image and a constant.
 void load_intel_hex_file(const std::string& path, int family_index, LoadTarget target,
                          ConversionErrorStyle style,
                          const std::function<void(const std::string&)>& warn);
