@@ -161,8 +161,8 @@ public:
                                  std::uint32_t& ls) const = 0;
     // Registers the window as a drop target.
     virtual void AcceptDroppedFiles() = 0;
-    // Number of names in a drop, the name at an index (UTF-8, whole), and the release of the
-    // drop.
+    // Number of names in a drop, the name at an index (at most 259 UTF-16 units, given in
+    // UTF-8), and the release of the drop.
     virtual unsigned DropCount(DropHandle drop) = 0;
     virtual std::string DropName(DropHandle drop, unsigned index) = 0;
     virtual void DropFinish(DropHandle drop) = 0;

@@ -388,12 +388,9 @@ unsigned MainWindow::DropCount(DropHandle drop) {
 }
 
 std::string MainWindow::DropName(DropHandle drop, unsigned index) {
-    const auto hdrop = reinterpret_cast<HDROP>(drop);
-    const UINT length = DragQueryFileW(hdrop, index, nullptr, 0);
-    if (length == 0) return {};
-    std::wstring name(length + 1, L'\0');
-    name.resize(DragQueryFileW(hdrop, index, name.data(), length + 1));
-    return to_utf8(name);
+    wchar_t buf[260] = {};
+    DragQueryFileW(reinterpret_cast<HDROP>(drop), index, buf, 260);
+    return to_utf8(buf);
 }
 
 void MainWindow::DropFinish(DropHandle drop) { DragFinish(reinterpret_cast<HDROP>(drop)); }
