@@ -234,6 +234,12 @@ void MainWindow::DeliverSerialEvents(unsigned events) {
         SendMessageA(h, msg_serial_events, events, 0);
 }
 
+void MainWindow::RunClosingStep() {
+    if (closing_step_done_ || !closing_step_) return;
+    closing_step_done_ = true;
+    dispatch_event(*this, closing_step_);
+}
+
 void MainWindow::DestroyNow() {
     close_pending_ = false;
     if (hwnd_ != nullptr && !destroyed_) DestroyWindow(hwnd_);
@@ -362,6 +368,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_DESTROY:
+            RunClosingStep();  // destroyed without an accepted close request
             destroyed_ = true;
             KillTimer(hwnd_, timer_id);
             KillTimer(hwnd_, lamp_timer_id);
