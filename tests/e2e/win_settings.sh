@@ -23,12 +23,12 @@ ini_value() {
     /^\[/ { on = (tolower($0) == tolower(s)); next }
     on && tolower($1) == tolower(k) { print substr($0, length(k) + 2); exit }'
 }
-close_and_wait() {
+# close_request: the window's close box, as a window manager sends it.
+close_request() {
   local wid
   wid=$(xdotool search --name "^Harrowgate Bootloader v" | head -n 1)
   [ -n "$wid" ] || fail "no X window of Flintwise.exe"
   "$FLINTWISE_X_CLOSE" "$wid" || fail "could not send the close request"
-  wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
 }
 
 case ${1:?first or remembered} in
@@ -61,7 +61,17 @@ first)
   win_state
   expect_label JvLabel7 115200
   read -r left top width height < <(awk -F'\t' '$1 == "window.rect" { print $2, $3, $4, $5 }' "$E2E_TMP/wstate")
-  close_and_wait
+  # A close request while the dialog is open waits for the dialog; then the window closes.
+  win_click ButtonSetupPort
+  setup_state
+  close_request
+  sleep 1
+  kill -0 "$WIN_PID" 2>/dev/null || fail "Flintwise.exe ended under its open Setup dialog"
+  setup_click Cancel
+  for _ in $(seq 1 30); do kill -0 "$WIN_PID" 2>/dev/null || break; sleep 0.1; done
+  # wine drops a close request to a window that a dialog has disabled: the user asks again.
+  kill -0 "$WIN_PID" 2>/dev/null && close_request
+  wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
 
   [ -f "$ini" ] || fail "no Settings.ini beside the program"
   tr -d '\r' <"$ini" >"$E2E_TMP/ini.txt"

@@ -55,11 +55,6 @@ expect_eq "flow control" "$(item_list 'Flow control')" "Hardware,Software,None,C
 for pair in "Port|COM7" "Baud rate|9600" "Data bits|8" "Stop bits|1" "Parity|None" "Flow control|Software"; do
   expect_eq "preset of ${pair%%|*}" "$(setup_value setup.list "${pair%%|*}" 4)" "${pair#*|}"
 done
-if [ -n "${FLINTWISE_SCREENSHOT_DIR:-}" ]; then
-  mkdir -p "$FLINTWISE_SCREENSHOT_DIR"
-  read -r x y w h < <(awk -F'\t' '$1 == "setup.screen" && $2 == "dialog" { print $3, $4, $5, $6 }' "$tmp/setup")
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$FLINTWISE_SCREENSHOT_DIR/windows-setup.png" || true
-fi
 probe setup pick Port COM10
 probe setup pick "Baud rate" 57600
 probe setup pick "Data bits" 7
