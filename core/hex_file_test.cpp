@@ -5,26 +5,19 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/ascii_case.h"
 #include "core/file_name.h"
 
 namespace flintwise {
 
 namespace {
 
-// Only A-Z fold, so the test does not depend on the user's locale.
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool has_hex_extension(std::string_view path) {
     const std::string_view name = file_name_part(path);
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos) return false;
     const std::string_view ext = name.substr(dot);
-    constexpr std::string_view wanted = ".hex";
-    if (ext.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < ext.size(); ++i) {
-        if (ascii_lower(ext[i]) != wanted[i]) return false;
-    }
-    return true;
+    return equal_ignoring_ascii_case(ext, ".hex");
 }
 
 }  // namespace

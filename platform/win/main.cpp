@@ -6,11 +6,25 @@
 #include "platform/win/main_window.h"
 #include "platform/win/serial/win32_serial_port.h"
 #include "ui/event_dispatch.h"
+#include "ui/port_list.h"
+#include "ui/setup_dialog.h"
 #include "ui/tessel.h"
 
 namespace {
 
 constexpr const char* application_title = "Flintwise";
+
+// The ports present, as the registry's device map lists them.
+class RegistryPortList : public flintwise::PortList {
+public:
+    std::vector<std::string> EnumComPorts() override { return flintwise::list_serial_ports(); }
+};
+
+// STAND-IN until the Win32 setup dialog lands: behaves as "Cancel" without showing anything.
+class CancelledSetupDialog : public flintwise::SetupDialog {
+public:
+    bool Execute(flintwise::SetupChoice&, const std::vector<std::string>&) override { return false; }
+};
 
 int run(HINSTANCE instance, int show_command) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
@@ -21,7 +35,9 @@ int run(HINSTANCE instance, int show_command) {
     // The port's event thread reaches the lamps through the window thread.
     flintwise::Win32SerialPort port(
         [&window](unsigned events) { window.DeliverSerialEvents(events); });
-    flintwise::TTessel tessel(window, port);
+    RegistryPortList ports;
+    CancelledSetupDialog setup;
+    flintwise::TTessel tessel(window, port, ports, setup);
     window.SetHandlers(&tessel);
     if (!window.Create()) {
         MessageBoxA(nullptr, "The main window could not be created.", application_title,
