@@ -278,6 +278,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             if (HIWORD(wp) == BN_CLICKED && t != nullptr) {
                 switch (LOWORD(wp)) {
+                    case id_ButtonSetupPort: Run([t] { t->ButtonSetupPortClick(); }); return 0;
                     case id_ButtonConnect: Run([t] { t->ButtonConnectClick(); }); return 0;
                     case id_ButtonOpenHex: Run([t] { t->ButtonOpenHexClick(); }); return 0;
                     case id_ButtonStartBootloader:

@@ -61,22 +61,20 @@ first)
   win_state
   expect_label JvLabel7 115200
   read -r left top width height < <(awk -F'\t' '$1 == "window.rect" { print $2, $3, $4, $5 }' "$E2E_TMP/wstate")
-  # A close request while the dialog is open waits for the dialog; then the window closes.
+  # Close on the taskbar button while the dialog is open: the window closes once the dialog
+  # has (a close box click does not reach the window that the dialog disables).
   win_click ButtonSetupPort
   setup_state
-  close_request
+  win_probe close
   sleep 1
   kill -0 "$WIN_PID" 2>/dev/null || fail "Flintwise.exe ended under its open Setup dialog"
   setup_click Cancel
-  for _ in $(seq 1 30); do kill -0 "$WIN_PID" 2>/dev/null || break; sleep 0.1; done
-  # wine drops a close request to a window that a dialog has disabled: the user asks again.
-  kill -0 "$WIN_PID" 2>/dev/null && close_request
   wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
 
   [ -f "$ini" ] || fail "no Settings.ini beside the program"
   tr -d '\r' <"$ini" >"$E2E_TMP/ini.txt"
   [ "$(grep -c $'\r$' "$ini")" = "$(wc -l <"$ini")" ] || fail "not every line ends with CR LF"
-  screen=$(xdpyinfo | awk '/dimensions:/ { print $2; exit }')
+  screen=$(xdpyinfo | awk '/dimensions:/ { d = $2 } END { print d }')
   # Sections, keys and empty lines in order, values left out.
   sed -E 's/=.*//' "$E2E_TMP/ini.txt" >"$E2E_TMP/keys.txt"
   cat >"$E2E_TMP/keys.expected" <<EOF

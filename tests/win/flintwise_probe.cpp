@@ -7,6 +7,7 @@
 //   flintwise_probe drop PATH...         drop files onto the window (WM_DROPFILES)
 //   flintwise_probe opendialog PATH      type PATH into the open dialog and confirm it
 //   flintwise_probe dialog               print the text of the topmost dialog box, then close it
+//   flintwise_probe close                Close on the taskbar button: WM_CLOSE to the owner window
 //   flintwise_probe setup                print the setup dialog: its lists, their items and picks
 //   flintwise_probe setup pick LIST TEXT pick TEXT in the list labelled LIST ("Baud rate", ...)
 //   flintwise_probe setup close          the setup dialog's close box
@@ -383,6 +384,11 @@ int main(int argc, char** argv) {
     if (w == nullptr) return fail("the Flintwise window did not appear within 30 s");
     if (cmd == "wait") return 0;
     if (cmd == "state") return cmd_state(w);
+    if (cmd == "close") {
+        HWND owner = GetWindow(w, GW_OWNER);
+        PostMessageA(owner != nullptr ? owner : w, WM_CLOSE, 0, 0);
+        return 0;
+    }
     if (cmd == "click") return argc == 3 ? cmd_click(w, argv[2]) : fail("click NAME");
     if (cmd == "drop") return argc >= 3 ? cmd_drop(w, argc - 2, argv + 2) : fail("drop PATH...");
     return fail("unknown command");
