@@ -279,6 +279,9 @@ int cmd_dialog() {
     HWND d = wait_for_dialog();
     if (d == nullptr) return fail("no dialog appeared within 30 s");
     std::printf("dialog.title\t%s\n", escaped(text_of(d)).c_str());
+    // Whether the main window was already on the screen while this dialog was up.
+    HWND w = main_window();
+    std::printf("dialog.main_visible\t%d\n", w != nullptr && IsWindowVisible(w) ? 1 : 0);
     EnumChildWindows(
         d,
         [](HWND h, LPARAM) -> BOOL {
