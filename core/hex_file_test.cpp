@@ -7,6 +7,7 @@
 
 #include "core/ascii_case.h"
 #include "core/file_name.h"
+#include "core/regular_file.h"
 
 namespace flintwise {
 
@@ -24,8 +25,9 @@ bool has_hex_extension(std::string_view path) {
 
 bool HexFileExists(const std::string& path) {
     if (path.empty()) return false;
+    const auto name = path_from_utf8(path);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return false;
+    if (!name || !std::filesystem::is_regular_file(*name, ec)) return false;
     return has_hex_extension(path);
 }
 
