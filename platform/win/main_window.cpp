@@ -242,6 +242,12 @@ void MainWindow::DeliverSerialEvents(unsigned events) {
         SendMessageW(h, msg_serial_events, events, 0);
 }
 
+void MainWindow::RunClosingStep() {
+    if (closing_step_done_ || !closing_step_) return;
+    closing_step_done_ = true;
+    dispatch_event(*this, closing_step_);
+}
+
 void MainWindow::DestroyNow() {
     close_pending_ = false;
     if (hwnd_ != nullptr && !destroyed_) DestroyWindow(hwnd_);
@@ -280,6 +286,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             if (HIWORD(wp) == BN_CLICKED && t != nullptr) {
                 switch (LOWORD(wp)) {
+                    case id_ButtonSetupPort: Run([t] { t->ButtonSetupPortClick(); }); return 0;
                     case id_ButtonConnect: Run([t] { t->ButtonConnectClick(); }); return 0;
                     case id_ButtonOpenHex: Run([t] { t->ButtonOpenHexClick(); }); return 0;
                     case id_ButtonStartBootloader:
@@ -378,6 +385,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_DESTROY:
+            RunClosingStep();  // destroyed without an accepted close request
             destroyed_ = true;
             KillTimer(hwnd_, timer_id);
             KillTimer(hwnd_, lamp_timer_id);

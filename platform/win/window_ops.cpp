@@ -163,7 +163,8 @@ void MainWindow::SetWindowCaption(const std::string& caption) {
 int MainWindow::GetFamilyIndex() const { return family_index_; }
 
 void MainWindow::SetFamilyIndex(int index) {
-    family_index_ = index < -1 || index > 3 ? -1 : index;
+    // The selector holds -1 (nothing selected) to 3, its four families.
+    family_index_ = std::clamp(index, -1, 3);
     for (int i = 0; i < 4; ++i) {
         auto it = children_.find(family_radios[i]);
         if (it != children_.end() && !destroyed_)
@@ -334,6 +335,7 @@ void MainWindow::ProcessMessages() {
 }
 
 void MainWindow::CloseWindow() {
+    RunClosingStep();
     // Never destroy the window under a running handler: the outermost one closes it on return.
     close_pending_ = true;
     if (handler_depth_ == 0) DestroyNow();
