@@ -8,32 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/utf8_text.h"
+
 namespace flintwise::win {
 
 namespace {
 
 // Past this the file is no settings file of ours; reading it whole could exhaust memory.
 constexpr LONGLONG largest_file = 16 * 1024 * 1024;
-
-std::wstring to_wide(const std::string& s, UINT code_page) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string from_wide(const std::wstring& w, UINT code_page) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), nullptr,
-                                      0, nullptr, nullptr);
-    if (n <= 0) return {};
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                        nullptr);
-    return s;
-}
 
 bool is_folder(const std::wstring& path) {
     const DWORD a = GetFileAttributesW(path.c_str());
