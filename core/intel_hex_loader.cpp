@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <optional>
 #include <system_error>
 
 #include "core/file_name.h"
+#include "core/regular_file.h"
 
 namespace flintwise {
 
@@ -81,11 +80,11 @@ std::string checksum_warning(std::size_t line_index, const std::string& file_nam
 
 // True when every line's byte pairs after its first character sum to 0 modulo 256; otherwise
 // warns naming the first line that does not.
-bool checksum_pass(const std::vector<std::string_view>& lines, const std::string& file_name,
-                   ConversionErrorStyle style,
+bool checksum_pass(std::string_view text, const std::string& file_name, ConversionErrorStyle style,
                    const std::function<void(const std::string&)>& warn) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+    LineCursor lines(text);
+    std::string_view line;
+    for (std::size_t i = 0; lines.next(line); ++i) {
         const std::size_t pairs = line.size() / 2;
         std::uint32_t sum = 0;
         // On a line of even length the last "pair" is its single last character.
@@ -98,12 +97,13 @@ bool checksum_pass(const std::vector<std::string_view>& lines, const std::string
     return true;
 }
 
-void record_pass(const std::vector<std::string_view>& lines, int family_index, LoadTarget target,
+void record_pass(std::string_view text, int family_index, LoadTarget target,
                  ConversionErrorStyle style) {
     const auto limit = family_limit(family_index);
     std::uint32_t upper_address = 0;  // from the last type-2 or type-4 record
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+    LineCursor lines(text);
+    std::string_view line;
+    for (std::size_t i = 0; lines.next(line); ++i) {
         if (line.empty()) continue;
         const std::uint32_t type = field_value(line, 8, 2, style);
         if (type == 2) upper_address = field_value(line, 10, 4, style) * 16;
@@ -135,61 +135,26 @@ void reset(LoadTarget target) {
 void load_after_reset(std::string_view text, const std::string& file_name, int family_index,
                       LoadTarget target, ConversionErrorStyle style,
                       const std::function<void(const std::string&)>& warn) {
-    const std::vector<std::string_view> lines = split_lines(text);
-    if (!checksum_pass(lines, file_name, style, warn)) return;
-    record_pass(lines, family_index, target, style);
+    // Both passes walk the text itself: no table of lines, whose size would follow their count.
+    if (!checksum_pass(text, file_name, style, warn)) return;
+    // Every data byte takes two characters of the text, so an image without gaps fits in half its
+    // size: room set aside (not yet touched, so not yet resident) spares the growth that would
+    // hold the old and the new image at once. Only an aid: without it the image still grows.
+    try {
+        target.image.reserve(std::min<std::size_t>(text.size() / 2, image_capacity));
+    } catch (const std::bad_alloc&) {
+    }
+    record_pass(text, family_index, target, style);
     if (family_index == 3) remove_every_fourth_byte(target.image);
-}
-
-[[noreturn]] void raise_read_error(const std::string& path, const std::string& reason) {
-    throw LoadError("Cannot read file '" + path + "': " + reason);
-}
-
-std::string system_reason(int saved_errno) {
-    return saved_errno != 0 ? std::string(std::strerror(saved_errno)) : "Read error";
-}
-
-std::string read_whole_file(const std::string& path, std::uintmax_t size_hint) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) raise_read_error(path, system_reason(errno));
-    std::string text;
-    std::size_t have = 0;
-    // One read of the whole size goes straight into the text, past the stream's own buffer.
-    if (size_hint > 0 && size_hint < text.max_size()) {
-        text.resize(static_cast<std::size_t>(size_hint));
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        have = static_cast<std::size_t>(in.gcount());
-    }
-    // The size is only a hint: a file may have grown, and those under /proc report 0.
-    constexpr std::size_t chunk = 1 << 16;
-    while (in) {
-        if (text.size() < have + chunk) text.resize(have + chunk);
-        in.read(text.data() + have, static_cast<std::streamsize>(chunk));
-        have += static_cast<std::size_t>(in.gcount());
-    }
-    if (in.bad() || !in.eof()) raise_read_error(path, system_reason(errno));
-    text.resize(have);
-    return text;
 }
 
 }  // namespace
 
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
-    // Every break ends at most one line: reserving that bound spares the regrowth copies.
-    const auto breaks = std::count_if(text.begin(), text.end(),
-                                      [](char c) { return c == '\n' || c == '\r'; });
-    lines.reserve(static_cast<std::size_t>(breaks) + 1);
-    std::size_t begin = 0;
-    const std::size_t n = text.size();
-    while (begin < n) {
-        std::size_t end = begin;
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.push_back(text.substr(begin, end - begin));
-        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
-        begin = end + 1;
-    }
+    LineCursor cursor(text);
+    std::string_view line;
+    while (cursor.next(line)) lines.push_back(line);
     return lines;
 }
 
@@ -204,17 +169,18 @@ void load_intel_hex_file(const std::string& path, int family_index, LoadTarget t
                          ConversionErrorStyle style,
                          const std::function<void(const std::string&)>& warn) {
     namespace fs = std::filesystem;
-    if (path.empty()) return;
+    const auto name = path_from_utf8(path);
+    if (path.empty() || !name) return;
     std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(path), ec);
+    const fs::file_status status = fs::status(*name, ec);
     if (ec || !fs::exists(status) || fs::is_directory(status)) return;
 
     reset(target);
-    // A FIFO or a device would block or never end; refuse it before opening.
-    if (!fs::is_regular_file(status)) raise_read_error(path, "Not a regular file");
-    std::uintmax_t size = fs::file_size(fs::path(path), ec);
-    if (ec) size = 0;
-    const std::string text = read_whole_file(path, size);
+    // A device is not even opened: opening a terminal can raise its modem lines.
+    if (!fs::is_regular_file(status))
+        throw LoadError("Cannot read file '" + path + "': Not a regular file");
+    // The file is looked at again once open: it may have been replaced since.
+    const std::string text = read_regular_file(path);
     load_after_reset(text, path, family_index, target, style, warn);
 }
 

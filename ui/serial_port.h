@@ -34,8 +34,9 @@ public:
     // already waits. No byte in time is std::nullopt, which is no failure. Raises SerialError when
     // the port fails or its device is gone.
     virtual std::optional<std::uint8_t> ReadByte(int timeout_ms) = 0;
-    // Sends bytes, blocking until they are written or the write time-out ends; the count written
-    // is not reported. Raises SerialError when the port fails.
+    // Sends bytes, blocking until they are all written. Raises SerialError when the port fails
+    // or when the write time-out ends with bytes still unsent, so a short write never passes
+    // for a sent one.
     virtual void Write(const std::uint8_t* data, std::size_t size) = 0;
     // Whether received bytes still wait after the last read (the receive lamp goes off when not).
     virtual bool InputWaiting() const = 0;

@@ -11,8 +11,11 @@ constexpr int activity_step = 20;
 constexpr const char* mcu_entry = "<P align=\"center\">PIC16</P>";
 }  // namespace
 
-TTessel::TTessel(WindowOps& ops, SerialPort& port)
-    : LampedPortHolder(port, *this), BootloaderWindow(ops, lamped_port, windows_profile) {}
+TTessel::TTessel(WindowOps& ops, SerialPort& port, PortList& ports, SetupDialog& setup)
+    : LampedPortHolder(port, *this),
+      BootloaderWindow(ops, lamped_port, windows_profile),
+      ports_(ports),
+      setup_(setup) {}
 
 std::string GetVersionString(const WindowOps& ops, const std::string& file_name) {
     std::uint32_t ms = 0;

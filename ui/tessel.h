@@ -6,6 +6,8 @@
 
 #include "ui/bootloader_window.h"
 #include "ui/lamped_serial_port.h"
+#include "ui/port_list.h"
+#include "ui/setup_dialog.h"
 
 namespace flintwise {
 
@@ -19,9 +21,17 @@ struct LampedPortHolder {
 
 class TTessel : private LampListener, private detail::LampedPortHolder, public BootloaderWindow {
 public:
-    TTessel(WindowOps& ops, SerialPort& port);
+    // ports lists the serial ports present for the first show and the setup dialog.
+    TTessel(WindowOps& ops, SerialPort& port, PortList& ports, SetupDialog& setup);
 
     void FormCreate();
+    // The show handler: reopens the remembered file, gives the window its run-time look,
+    // checks the port against the ports present and holds the rate at 115200. A loader error
+    // or a failed port enumeration leaves it at once (raised).
+    void FormShow();
+    // "Change Settings": the setup dialog while the port is closed, then the rate held at
+    // 115200. Raises SerialError when the ports present cannot be listed.
+    void ButtonSetupPortClick();
     void WMDropFiles(DropHandle drop);
     // Lamp notifications (true = lsOn). The port's own operations raise them through the
     // lamp-reporting port; the platform delivers the event thread's receive-on and
@@ -43,10 +53,19 @@ public:
 private:
     void LampChanged(Lamp lamp, bool on) override;
     void LampChange(Control lit_image, bool on);
+    // Stage 3 of the first show: the port name made one of the ports present.
+    void CheckComPort();
+
+    PortList& ports_;
+    SetupDialog& setup_;
 };
 
 // "1.0.0.2" from the program file's version block; empty without one.
 std::string GetVersionString(const WindowOps& ops, const std::string& file_name);
+
+// Colours of the group boxes after the first show: all of them, and the terminal's box.
+inline constexpr std::uint32_t group_box_colour = 16448250;
+inline constexpr std::uint32_t terminal_box_colour = 14474460;
 
 // Colours of AdvGroupBox8 (0x00BBGGRR) while the activity panel is shown or moving, and hidden.
 inline constexpr std::uint32_t activity_shown_colour = 14474460;

@@ -1,11 +1,17 @@
-// Program entry of Flintwise.exe: the application title, the main window and its event loop.
+// Program entry of Flintwise.exe: the application title, the main window, its settings and its
+// event loop.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include "platform/win/main_window.h"
+#include "platform/win/serial/win32_port_list.h"
 #include "platform/win/serial/win32_serial_port.h"
+#include "platform/win/settings_file.h"
+#include "platform/win/setup_dialog.h"
+#include "platform/win/window_placement.h"
 #include "ui/event_dispatch.h"
+#include "ui/form_storage.h"
 #include "ui/tessel.h"
 
 namespace {
@@ -21,26 +27,44 @@ int run(HINSTANCE instance, int show_command) {
     // The port's event thread reaches the lamps through the window thread.
     flintwise::Win32SerialPort port(
         [&window](unsigned events) { window.DeliverSerialEvents(events); });
-    flintwise::TTessel tessel(window, port);
+    flintwise::Win32PortList ports;
+    flintwise::win::Win32SetupDialog setup_dialog(instance);
+    flintwise::TTessel tessel(window, port, ports, setup_dialog);
     window.SetHandlers(&tessel);
     if (!window.Create()) {
         MessageBoxA(nullptr, "The main window could not be created.", application_title,
                     MB_ICONERROR | MB_OK);
         return 1;
     }
-    // Creation ends with FormCreate while the window is still hidden; a dialog it raises comes
-    // before the window shows.
+    setup_dialog.SetOwner(window.Handle());
+    flintwise::win::Win32Placement placement(window.Handle());
+    flintwise::win::Win32SettingsFile settings_file = flintwise::win::Win32SettingsFile::BesideProgram();
+    flintwise::FormStorage storage(tessel, window, placement, settings_file);
+
+    // Creation: the settings file is read, then FormCreate runs while the window is still
+    // hidden; a dialog it raises comes before the window shows.
+    window.Run([&storage] { storage.ReadFile(); });
+    window.SetClosingStep([&storage] { storage.Save(); });
     window.Run([&tessel] { tessel.FormCreate(); });
-    window.Show(show_command);
+    // The first show: the stored settings are restored, then the show handler runs, each at
+    // the dispatch boundary, so that a failure of the restore is reported and the show handler
+    // runs all the same; only then does the window appear.
+    window.Run([&storage] { storage.Restore(); });
+    window.Run([&tessel] { tessel.FormShow(); });
+    window.Show(placement.FirstShowCommand(show_command));
 
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    // The loop ends with the window; should it end otherwise, the window closes now, so that
+    // its settings are saved before the file is written.
+    window.CloseWindow();
     // The lamps must not report into a window that is gone.
     window.SetHandlers(nullptr);
     port.Close();
+    storage.WriteFile();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/control_ids.h"
@@ -31,13 +32,18 @@ public:
     // Builds the window and every control, hidden, at its full width.
     bool Create();
     void SetHandlers(TTessel* tessel) { tessel_ = tessel; }
-    // The first show: the show handler runs, then the window appears.
+    // Makes the window appear; the first show's handlers have run before (see main.cpp).
     void Show(int show_command);
     HWND Handle() const { return hwnd_; }
 
     // Runs a handler at the event-dispatch boundary. A close asked for inside it waits until
     // the outermost handler has returned.
     void Run(const std::function<void()>& handler);
+
+    // The step that keeps the window's settings: it runs once, at the event-dispatch boundary,
+    // when a close request is accepted (the close box, the taskbar's Close, or CloseWindow from
+    // a handler), or else when the window is destroyed, while the window still exists.
+    void SetClosingStep(std::function<void()> step) { closing_step_ = std::move(step); }
 
     // Called on the serial port's event thread: hands the events to the window thread and
     // returns once they have been handled there.
@@ -110,6 +116,7 @@ private:
     void BuildControls();
     void DrawItem(const DRAWITEMSTRUCT& item);
     void DestroyNow();
+    void RunClosingStep();
     HWND Child(Control c) const;
     Visual* VisualOf(Control c) const;
     void RepaintProgress();
@@ -141,6 +148,9 @@ private:
     bool lamp_timer_running_ = false;
     std::string dialog_file_name_;
     std::string dialog_initial_dir_;
+
+    std::function<void()> closing_step_;
+    bool closing_step_done_ = false;
 
     int handler_depth_ = 0;
     bool close_pending_ = false;

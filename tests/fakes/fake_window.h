@@ -22,6 +22,7 @@ struct FakeControl {
     int left = 0;
     int width = 0;
     std::uint32_t colour = 0;
+    bool panel_look = false;  // made an opaque, borderless panel
     bool checked = false;
 };
 
@@ -99,7 +100,10 @@ public:
     bool IsVisible(Control c) const override { return control(c).visible; }
     int GetLeft(Control c) const override { return control(c).left; }
     int GetWidth(Control c) const override { return control(c).width; }
-    void SetGroupBoxLook(Control c, std::uint32_t colour) override { control(c).colour = colour; }
+    void SetGroupBoxLook(Control c, std::uint32_t colour) override {
+        control(c).colour = colour;
+        control(c).panel_look = true;
+    }
     void SetGroupBoxColour(Control c, std::uint32_t colour) override;
     bool IsChecked(Control c) const override { return control(c).checked; }
     void SetChecked(Control c, bool checked) override { control(c).checked = checked; }

@@ -254,14 +254,26 @@ TEST_F(PosixSerialPortTest, OpeningAnOpenPortReopensIt) {
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B57600));
 }
 
-TEST_F(PosixSerialPortTest, WriteToAStalledLineEndsAtItsTimeOut) {
+// The other end reads for a while and then stops: what cannot go out within the write time-out
+// raises, naming the port and what was left, instead of passing for sent.
+TEST_F(PosixSerialPortTest, WriteThatCannotFinishInItsTimeOutRaisesNamingThePort) {
     LineSettings s = linux_line_settings(115200);
     s.write_total_multiplier_ms = 0;
     s.write_total_constant_ms = 200;
     port.Open(pty.slave_path(), s);
-    // Nobody reads the master, so the pty's buffers fill long before this is written.
+    const std::vector<std::uint8_t> first(100, 0x11);
+    port.Write(first.data(), first.size());
+    EXPECT_EQ(read_exactly(pty.master(), first.size()), first);
+    // From here nobody reads the master, so the pty's buffers fill long before this is written.
     const std::vector<std::uint8_t> lots(1 << 20, 0x55);
-    EXPECT_NO_THROW(port.Write(lots.data(), lots.size()));
+    try {
+        port.Write(lots.data(), lots.size());
+        FAIL() << "a write that could not finish passed for sent";
+    } catch (const SerialError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind(pty.slave_path() + ": the write timed out, ", 0), 0u) << text;
+        EXPECT_NE(text.find(" of 1048576 bytes were not sent"), std::string::npos) << text;
+    }
     EXPECT_TRUE(port.IsOpen());
 }
 

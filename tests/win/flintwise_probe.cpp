@@ -7,6 +7,10 @@
 //   flintwise_probe drop PATH...         drop files onto the window (WM_DROPFILES)
 //   flintwise_probe opendialog PATH      type PATH into the open dialog and confirm it
 //   flintwise_probe dialog               print the text of the topmost dialog box, then close it
+//   flintwise_probe close                Close on the taskbar button: WM_CLOSE to the owner window
+//   flintwise_probe setup                print the setup dialog: its lists, their items and picks
+//   flintwise_probe setup pick LIST TEXT pick TEXT in the list labelled LIST ("Baud rate", ...)
+//   flintwise_probe setup close          the setup dialog's close box
 #include <windows.h>
 
 #include <fcntl.h>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/win/control_ids.h"
+#include "platform/win/setup_dialog.h"
 
 namespace fw = flintwise::win;
 
@@ -274,6 +279,9 @@ int cmd_dialog() {
     HWND d = wait_for_dialog();
     if (d == nullptr) return fail("no dialog appeared within 30 s");
     std::printf("dialog.title\t%s\n", escaped(text_of(d)).c_str());
+    // Whether the main window was already on the screen while this dialog was up.
+    HWND w = main_window();
+    std::printf("dialog.main_visible\t%d\n", w != nullptr && IsWindowVisible(w) ? 1 : 0);
     EnumChildWindows(
         d,
         [](HWND h, LPARAM) -> BOOL {
@@ -291,19 +299,99 @@ int cmd_dialog() {
     return 0;
 }
 
+HWND wait_for_setup() {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < wait_limit_ms) {
+        HWND d = FindWindowW(L"#32770", fw::setup_caption);
+        if (d != nullptr && IsWindowVisible(d)) return d;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+std::string item_text(HWND list, LRESULT i) {
+    const LRESULT n = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (n == CB_ERR || n > 1000) return {};
+    std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(w.data()));
+    w.resize(static_cast<std::size_t>(n));
+    return narrow(w);
+}
+
+void print_screen(const char* kind, const std::string& name, HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    std::printf("%s\t%s\t%ld\t%ld\t%ld\t%ld\t%d\n", kind, name.c_str(), r.left, r.top,
+                r.right - r.left, r.bottom - r.top, IsWindowEnabled(h) ? 1 : 0);
+}
+
+int cmd_setup(int argc, char** argv) {
+    HWND d = wait_for_setup();
+    if (d == nullptr) return fail("no Setup dialog appeared within 30 s");
+    if (argc == 1 && std::strcmp(argv[0], "close") == 0) {
+        PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[0], "pick") == 0) {
+        for (int i = 0; i < fw::setup_list_count; ++i) {
+            if (text_of(GetDlgItem(d, fw::id_SetupPort + i + 10)) != argv[1]) continue;
+            HWND list = GetDlgItem(d, fw::id_SetupPort + i);
+            const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+            for (LRESULT k = 0; k < count; ++k) {
+                if (item_text(list, k) != argv[2]) continue;
+                SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(k), 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(fw::id_SetupPort + i, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(list));
+                return 0;
+            }
+            return fail("no such item in that list");
+        }
+        return fail("no list with that label");
+    }
+    if (argc != 0) return fail("setup [pick LIST TEXT | close]");
+    std::printf("setup.title\t%s\n", text_of(d).c_str());
+    HWND owner = GetWindow(d, GW_OWNER);
+    std::printf("setup.owner_enabled\t%d\n", owner != nullptr && IsWindowEnabled(owner) ? 1 : 0);
+    std::printf("setup.group\t%s\n", text_of(GetDlgItem(d, fw::id_SetupGroup)).c_str());
+    for (int i = 0; i < fw::setup_list_count; ++i) {
+        const std::string label = text_of(GetDlgItem(d, fw::id_SetupPort + i + 10));
+        HWND list = GetDlgItem(d, fw::id_SetupPort + i);
+        const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        const LRESULT selected = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        const bool drop_down_list = (GetWindowLongW(list, GWL_STYLE) & 3) == CBS_DROPDOWNLIST;
+        std::printf("setup.list\t%s\t%ld\t%s\t%ld\t%d\n", label.c_str(), static_cast<long>(selected),
+                    selected >= 0 ? item_text(list, selected).c_str() : "", static_cast<long>(count),
+                    drop_down_list ? 1 : 0);
+        for (LRESULT k = 0; k < count; ++k)
+            std::printf("setup.item\t%s\t%ld\t%s\n", label.c_str(), static_cast<long>(k),
+                        item_text(list, k).c_str());
+        print_screen("setup.screen", label, list);
+    }
+    print_screen("setup.screen", text_of(GetDlgItem(d, IDOK)), GetDlgItem(d, IDOK));
+    print_screen("setup.screen", text_of(GetDlgItem(d, IDCANCEL)), GetDlgItem(d, IDCANCEL));
+    print_screen("setup.screen", "dialog", d);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Plain \n line ends on a pipe, whatever the runtime's text mode would add.
     _setmode(_fileno(stdout), _O_BINARY);
-    if (argc < 2) return fail("usage: flintwise_probe wait|state|click|drop|opendialog|dialog ...");
+    if (argc < 2) return fail("usage: flintwise_probe wait|state|click|drop|opendialog|dialog|setup ...");
     const std::string cmd = argv[1];
     if (cmd == "opendialog") return argc == 3 ? cmd_open_dialog(argv[2]) : fail("opendialog PATH");
     if (cmd == "dialog") return cmd_dialog();
+    if (cmd == "setup") return cmd_setup(argc - 2, argv + 2);
     HWND w = wait_for_main();
     if (w == nullptr) return fail("the Flintwise window did not appear within 30 s");
     if (cmd == "wait") return 0;
     if (cmd == "state") return cmd_state(w);
+    if (cmd == "close") {
+        HWND owner = GetWindow(w, GW_OWNER);
+        PostMessageA(owner != nullptr ? owner : w, WM_CLOSE, 0, 0);
+        return 0;
+    }
     if (cmd == "click") return argc == 3 ? cmd_click(w, argv[2]) : fail("click NAME");
     if (cmd == "drop") return argc >= 3 ? cmd_drop(w, argc - 2, argv + 2) : fail("drop PATH...");
     return fail("unknown command");

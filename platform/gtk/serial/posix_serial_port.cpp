@@ -216,6 +216,7 @@ void PosixSerialPort::Write(const std::uint8_t* data, std::size_t size) {
     const auto bound = std::chrono::milliseconds(write_constant_ms_) +
                        std::chrono::milliseconds(write_per_byte_ms_) * static_cast<long long>(size);
     const auto deadline = Clock::now() + bound;
+    const std::size_t asked = size;
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);
         if (n > 0) {
@@ -231,8 +232,12 @@ void PosixSerialPort::Write(const std::uint8_t* data, std::size_t size) {
             if (errno == EINTR) continue;
             fail(name_, errno);
         }
-        // Like the Windows write time-out: what did not go out in time is dropped, unreported.
-        if (ready == 0 && remaining_ms(deadline) == 0) return;
+        // Bytes that could not go out in time must not pass for sent: the device would receive
+        // an image with a hole in it.
+        if (ready == 0 && remaining_ms(deadline) == 0) {
+            fail_text(name_, "the write timed out, " + std::to_string(size) + " of " +
+                                 std::to_string(asked) + " bytes were not sent");
+        }
         if (p.revents & POLLNVAL) fail(name_, EBADF);
         if (p.revents & POLLERR) fail(name_, EIO);
         if (p.revents & POLLHUP) fail_text(name_, "the device is gone");

@@ -517,9 +517,13 @@ void Win32SerialPort::Write(const std::uint8_t* data, std::size_t size) {
         unsigned long long limit = static_cast<unsigned long long>(d.timeouts.WriteTotalTimeoutMultiplier) * count +
                                    d.timeouts.WriteTotalTimeoutConstant + overdue_margin_ms;
         if (limit > INFINITE - 1) limit = INFINITE - 1;
-        // A write cut short by its time-out is no failure: the count is not reported.
         if (!finish_overlapped(d.handle, ov, static_cast<DWORD>(limit), n, error)) throw d.failure(error);
     }
+    // Bytes that could not go out in time must not pass for sent: the device would receive an
+    // image with a hole in it.
+    if (n < count)
+        throw SerialError(d.name + ": the write timed out, " + std::to_string(count - n) + " of " +
+                          std::to_string(count) + " bytes were not sent");
     if (d.events) ++d.events->writes;
 }
 

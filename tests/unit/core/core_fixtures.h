@@ -52,6 +52,16 @@ inline std::string lines(std::initializer_list<std::string> ls) {
     return text;
 }
 
+// The text with every LF turned into CR LF (the line ends of a Windows text file).
+inline std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 // A folder of its own per test, removed with everything in it.
 class TempDir {
 public:

@@ -7,14 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/flash_image.h"
+#include "core/hex_file_test.h"
 #include "core/intel_hex_loader.h"
+#include "core/regular_file.h"
 #include "core_fixtures.h"
 
 namespace flintwise {
@@ -315,6 +322,34 @@ INSTANTIATE_TEST_SUITE_P(
         ChecksumCase{"EvenLengthLastDigit", ":0000000000F\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Both passes count lines as the break styles cut them: the same lines under LF, CR, CR LF and
+// a mix name the same line in the checksum warning and in the record pass's error.
+TEST(LineNumbers, SameUnderEveryBreakStyle) {
+    const std::vector<std::string> checksum_lines{data_record(0, {1}), "", "", ":00000000FF"};
+    const std::vector<std::string> record_lines{data_record(0, {1}), "", linear_record(0x8000),
+                                                "", data_record(0, {2})};
+    for (const std::string br : {"\n", "\r", "\r\n", "mixed"}) {
+        const auto join = [&](const std::vector<std::string>& ls) {
+            static const char* const mix[] = {"\n", "\r", "\r\n"};
+            std::string text;
+            for (std::size_t i = 0; i < ls.size(); ++i)
+                text += ls[i] + (br == "mixed" ? std::string(mix[i % 3]) : br);
+            return text;
+        };
+        Loaded l;
+        l.load(join(checksum_lines), 2);
+        ASSERT_EQ(l.warnings.size(), 1u) << br;
+        EXPECT_NE(l.warnings[0].find("at line 3 in file"), std::string::npos) << l.warnings[0];
+        try {
+            l.load(join(record_lines), 2);
+            ADD_FAILURE() << "no error";
+        } catch (const LoadError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Record at line 4 lies beyond the 2 GB the flash image can hold.");
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conversion failures: the text raised, in both programs' words, and the image left behind.
 struct ConversionCase {
@@ -456,6 +491,161 @@ TEST_F(LoaderFiles, UnreadableFilesRaiseWithReasonAfterEmptying) {
         EXPECT_TRUE(l.image.empty());
         EXPECT_EQ(l.highest, 0);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every kind of thing a path can name, through the open test, the loader and the file reader.
+// Nothing here may block: a FIFO opened for reading without a writer would wait forever.
+enum class Load { loads, untouched, not_regular };
+
+struct PathKind {
+    const char* name;
+    // Makes the thing in dir; returns its path.
+    std::string (*make)(const test::TempDir& dir);
+    bool passes_open_test;
+    Load load;
+    const char* read_reason;  // what read_regular_file names; nullptr when it reads the file
+};
+void PrintTo(const PathKind& c, std::ostream* os) { *os << c.name; }
+
+const std::string small_hex = lines({data_record(0, {0xA5})});
+
+std::string make_fifo(const test::TempDir& dir, const std::string& name) {
+    const std::string p = dir.file(name);
+    if (mkfifo(p.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    return p;
+}
+std::string make_link(const test::TempDir& dir, const std::string& target, const std::string& name) {
+    const std::string p = dir.file(name);
+    std::filesystem::create_symlink(target, p);
+    return p;
+}
+
+const PathKind path_kinds[] = {
+    {"RegularFile", [](const test::TempDir& d) { return d.write("f.hex", small_hex); }, true,
+     Load::loads, nullptr},
+    // Paths are UTF-8; on Linux any other bytes pass unchanged as well.
+    {"NameOutsideAscii",
+     [](const test::TempDir& d) { return d.write("pr\xC3\xB6g \xE6\x97\xA5.hex", small_hex); },
+     true, Load::loads, nullptr},
+    {"NameNotUtf8", [](const test::TempDir& d) { return d.write("bad\xFF.hex", small_hex); }, true,
+     Load::loads, nullptr},
+    {"Folder",
+     [](const test::TempDir& d) {
+         std::filesystem::create_directory(d.file("d.hex"));
+         return d.file("d.hex");
+     },
+     false, Load::untouched, "Not a regular file"},
+    {"Missing", [](const test::TempDir& d) { return d.file("none.hex"); }, false, Load::untouched,
+     "No such file or directory"},
+    {"Fifo", [](const test::TempDir& d) { return make_fifo(d, "p.hex"); }, false,
+     Load::not_regular, "Not a regular file"},
+    {"Device", [](const test::TempDir&) { return std::string("/dev/null"); }, false,
+     Load::not_regular, "Not a regular file"},
+    {"LinkToFile",
+     [](const test::TempDir& d) { return make_link(d, d.write("t.hex", small_hex), "l.hex"); },
+     true, Load::loads, nullptr},
+    {"LinkToFolder",
+     [](const test::TempDir& d) {
+         std::filesystem::create_directory(d.file("t"));
+         return make_link(d, d.file("t"), "l.hex");
+     },
+     false, Load::untouched, "Not a regular file"},
+    {"LinkToFifo", [](const test::TempDir& d) { return make_link(d, make_fifo(d, "t"), "l.hex"); },
+     false, Load::not_regular, "Not a regular file"},
+    {"LinkToDevice", [](const test::TempDir& d) { return make_link(d, "/dev/null", "l.hex"); },
+     false, Load::not_regular, "Not a regular file"},
+    {"DanglingLink", [](const test::TempDir& d) { return make_link(d, d.file("gone"), "l.hex"); },
+     false, Load::untouched, "No such file or directory"},
+};
+
+class PathKinds : public ::testing::TestWithParam<PathKind> {
+protected:
+    test::TempDir dir;
+
+    // Runs step on a thread of its own; should it block, a writer opened on every FIFO of the
+    // folder lets it go, and the test fails.
+    template <typename Step>
+    void without_blocking(Step step) {
+        auto done = std::async(std::launch::async, step);
+        if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return done.get();
+        ADD_FAILURE() << "blocked";
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            if (e.is_fifo()) ::close(::open(e.path().c_str(), O_WRONLY | O_NONBLOCK));
+        }
+    }
+};
+
+TEST_P(PathKinds, OpenTestLoaderAndReaderAgree) {
+    const PathKind& c = GetParam();
+    const std::string path = c.make(dir);
+    EXPECT_EQ(HexFileExists(path), c.passes_open_test);
+
+    Loaded l;
+    l.load(lines({data_record(0, {7, 7})}), 2);
+    std::optional<std::string> error;
+    without_blocking([&] {
+        try {
+            l.load_file(path, 2);
+        } catch (const LoadError& e) {
+            error = e.what();
+        }
+    });
+    switch (c.load) {
+        case Load::loads:
+            EXPECT_FALSE(error) << *error;
+            EXPECT_EQ(l.image, Bytes{0xA5});
+            break;
+        case Load::untouched:
+            EXPECT_FALSE(error) << *error;
+            EXPECT_EQ(l.image, (Bytes{7, 7}));
+            EXPECT_EQ(l.highest, 2);
+            break;
+        case Load::not_regular:
+            EXPECT_EQ(error, "Cannot read file '" + path + "': Not a regular file");
+            EXPECT_TRUE(l.image.empty());
+            EXPECT_EQ(l.highest, 0);
+            break;
+    }
+
+    // The reader checks what it opened, whatever the path looked like before.
+    std::optional<std::string> read_error;
+    std::string text;
+    without_blocking([&] {
+        try {
+            text = read_regular_file(path);
+        } catch (const LoadError& e) {
+            read_error = e.what();
+        }
+    });
+    if (c.read_reason == nullptr) {
+        EXPECT_FALSE(read_error) << *read_error;
+        EXPECT_EQ(text, small_hex);
+    } else {
+        EXPECT_EQ(read_error, "Cannot read file '" + path + "': " + c.read_reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PathKinds, ::testing::ValuesIn(path_kinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The file passes the open test and is then replaced by a FIFO before the load opens it.
+TEST_F(PathKinds, FileSwappedForFifoAfterTheOpenTestIsRefusedWithoutBlocking) {
+    const std::string path = dir.write("prog.hex", small_hex);
+    ASSERT_TRUE(HexFileExists(path));
+    const std::string fifo = make_fifo(dir, "swap");
+    ASSERT_EQ(std::rename(fifo.c_str(), path.c_str()), 0);
+    Loaded l;
+    std::optional<std::string> error;
+    without_blocking([&] {
+        try {
+            l.load_file(path, 2);
+        } catch (const LoadError& e) {
+            error = e.what();
+        }
+    });
+    EXPECT_EQ(error, "Cannot read file '" + path + "': Not a regular file");
+    EXPECT_TRUE(l.image.empty());
 }
 
 // A growth that the memory cannot hold raises bad_alloc and keeps the image as it was.

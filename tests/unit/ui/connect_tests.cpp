@@ -217,7 +217,9 @@ TEST(LinuxConnect, BranchFollowsTheCaption) {
 TEST(WindowsConnect, BranchFollowsThePortNotTheCaption) {
     FakeWindow fake(7);
     FakeSerialPort port;
-    TTessel win(fake, port);
+    FakePortList ports;
+    FakeSetupDialog setup;
+    TTessel win(fake, port, ports, setup);
     fake.control(Control::ButtonConnect).caption = "Disconnect";
     port.script = [](const FakeSerialPort&) { return std::optional<std::uint8_t>('g'); };
     win.ButtonConnectClick();
@@ -230,7 +232,9 @@ TEST(WindowsConnect, BranchFollowsThePortNotTheCaption) {
 TEST(WindowsConnect, OpensTheStoredPortWithItsSettings) {
     FakeWindow fake(7);
     FakeSerialPort port;
-    TTessel win(fake, port);
+    FakePortList ports;
+    FakeSetupDialog setup;
+    TTessel win(fake, port, ports, setup);
     win.SetComPortName("COM12");
     win.ComPortSettings().baud_rate = BaudRate::br115200;
     win.ComPortSettings().parity.bits = ParityBits::prEven;

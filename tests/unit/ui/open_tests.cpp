@@ -168,7 +168,9 @@ TEST(Drop, DuringAnUploadIsFinishedAndIgnored) {
 TEST(StatusText, LimitIsTheBarLessTheWidthOfW) {
     FakeWindow fake(7);
     FakeSerialPort port;
-    TTessel win(fake, port);
+    FakePortList ports;
+    FakeSetupDialog setup;
+    TTessel win(fake, port, ports, setup);
     const std::string path = "C:\\dir\\f.hex";
     const int text_width = static_cast<int>((": " + path).size()) * 7;
     struct Case {

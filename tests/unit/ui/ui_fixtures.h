@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/fakes/fake_port_list.h"
 #include "tests/fakes/fake_serial_port.h"
+#include "tests/fakes/fake_setup_dialog.h"
 #include "tests/unit/core/core_fixtures.h"
 #include "tests/fakes/fake_window.h"
 #include "ui/form_main.h"
@@ -131,7 +133,7 @@ struct WindowRig {
             fake->control(Control::ConnectedOn).visible = false;
             fake->window_width = 688;
             fake->status_text = no_files_opened_text;
-            tessel = std::make_unique<TTessel>(*fake, port);
+            tessel = std::make_unique<TTessel>(*fake, port, ports, setup);
             tessel->SetComPortName("COM5");
             window = tessel.get();
         }
@@ -165,6 +167,8 @@ struct WindowRig {
     TempFolder files;
     Firmware firmware;
     FakeSerialPort port;
+    FakePortList ports;
+    FakeSetupDialog setup;
     std::unique_ptr<FakeWindow> fake;
     std::unique_ptr<TTessel> tessel;
     std::unique_ptr<TForm_Main> form_main;

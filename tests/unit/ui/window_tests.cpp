@@ -84,7 +84,9 @@ TEST(Lamps, LitImagesFollowThePortAndEveryNotificationProcessesEvents) {
 TEST(Lamps, RepeatedStateStillProcessesEvents) {
     FakeWindow fake(7);
     FakeSerialPort port;
-    TTessel win(fake, port);
+    FakePortList ports;
+    FakeSetupDialog setup;
+    TTessel win(fake, port, ports, setup);
     fake.SetVisible(Control::RxOn, false);
     win.ComLedRxChange(false);
     win.ComLedRxChange(false);

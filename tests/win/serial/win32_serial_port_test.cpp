@@ -459,6 +459,31 @@ TEST(SerialEvents, DestroyingAnOpenPortEndsItsThread) {
     }
 }
 
+// ---- A device that stops taking bytes
+
+TEST(SerialStall, AWriteThatCannotFinishRaises) {
+    REQUIRE_PEER();
+    LineSettings settings = plain_settings();
+    settings.write_total_multiplier_ms = 0;
+    settings.write_total_constant_ms = 300;
+    Win32SerialPort port;
+    port.Open(first_port(), settings);
+    send(port, "S");
+    Sleep(200);  // the peer has taken the S before the flood
+    const std::vector<std::uint8_t> flood(1 << 20, 0x55);
+    std::string text;
+    {
+        Watchdog guard("a write to a line that takes nothing");
+        try {
+            port.Write(flood.data(), flood.size());
+        } catch (const SerialError& e) {
+            text = e.what();
+        }
+    }
+    EXPECT_EQ(text.rfind(first_port() + ": the write timed out, ", 0), 0u) << "text: " << text;
+    port.Close();
+}
+
 // ---- A device that goes away
 
 TEST(SerialVanish, ReadRaisesOnceTheDeviceIsGone) {

@@ -13,6 +13,7 @@
 //   'A'  answer 'a' at once
 //   'D'  answer 'd' after 300 ms
 //   'N'  send 16 bytes 'n' at once
+//   'S'  read nothing more for 3 s (what came with it is dropped): the device stops taking bytes
 //   'V'  close the line: the device vanishes
 // Anything else is dropped. Exit status: the program's; 77 when WINEPREFIX is unset.
 #include <fcntl.h>
@@ -39,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto run_limit = std::chrono::seconds(240);
 constexpr auto registry_wait = std::chrono::seconds(60);
 constexpr auto delayed_answer = std::chrono::milliseconds(300);
+constexpr auto deaf_time = std::chrono::seconds(3);
 constexpr int pattern_size = 256;
 constexpr int skip_status = 77;
 
@@ -50,6 +52,7 @@ struct Line {
     int pattern_left = 0;  // bytes of a 'P' block still to come
     std::vector<unsigned char> pattern;
     std::optional<Clock::time_point> answer_d_at;
+    std::optional<Clock::time_point> deaf_until;
 };
 
 int run(const std::vector<std::string>& argv, const std::vector<std::string>& env_extra, pid_t* out_pid) {
@@ -148,6 +151,7 @@ void take(Line& line, unsigned char c) {
         case 'A': send_all(line, "a", 1); break;
         case 'D': line.answer_d_at = Clock::now() + delayed_answer; break;
         case 'N': send_all(line, "nnnnnnnnnnnnnnnn", 16); break;
+        case 'S': line.deaf_until = Clock::now() + deaf_time; break;
         case 'V':
             close(line.master);
             line.master = -1;
@@ -271,15 +275,24 @@ int main(int argc, char** argv) {
                             wait_ms = 1;
                         }
                     }
+                    if (l.deaf_until) {
+                        if (Clock::now() < *l.deaf_until) continue;
+                        l.deaf_until.reset();
+                    }
                     fds.push_back({l.master, POLLIN, 0});
                     owners.push_back(&l);
+                }
+                if (fds.empty()) {
+                    usleep(static_cast<useconds_t>(wait_ms) * 1000);
+                    continue;
                 }
                 if (poll(fds.data(), fds.size(), wait_ms) <= 0) continue;
                 for (size_t k = 0; k < fds.size(); ++k) {
                     if (!(fds[k].revents & POLLIN)) continue;
                     unsigned char buf[512];
                     ssize_t n = read(fds[k].fd, buf, sizeof buf);
-                    for (ssize_t j = 0; j < n && owners[k]->master >= 0; ++j) take(*owners[k], buf[j]);
+                    for (ssize_t j = 0; j < n && owners[k]->master >= 0 && !owners[k]->deaf_until; ++j)
+                        take(*owners[k], buf[j]);
                 }
             }
         }

@@ -1,0 +1,170 @@
+// "Settings.ini" on disk for Flintwise.exe: read whole, replaced whole through a temporary file.
+#include "platform/win/settings_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace flintwise::win {
+
+namespace {
+
+// Past this the file is no settings file of ours; reading it whole could exhaust memory.
+constexpr LONGLONG largest_file = 16 * 1024 * 1024;
+
+std::wstring to_wide(const std::string& s, UINT code_page) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string from_wide(const std::wstring& w, UINT code_page) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), nullptr,
+                                      0, nullptr, nullptr);
+    if (n <= 0) return {};
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+bool is_folder(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::wstring folder_of(const std::wstring& path) {
+    const std::size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+}
+
+// Creates the folder and any missing folders above it.
+bool make_folder(const std::wstring& folder) {
+    if (folder.empty() || is_folder(folder)) return true;
+    // A drive root ("C:") that does not exist cannot be made.
+    if (folder.size() == 2 && folder[1] == L':') return false;
+    if (!make_folder(folder_of(folder))) return false;
+    return CreateDirectoryW(folder.c_str(), nullptr) != 0 || is_folder(folder);
+}
+
+// A new file beside the target, with a name no other run of the program uses at the same time.
+HANDLE create_temporary(const std::wstring& target, std::wstring& name) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        name = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(attempt) + L".tmp";
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    name.clear();
+    return INVALID_HANDLE_VALUE;
+}
+
+bool write_all(HANDLE h, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+Win32SettingsFile::Win32SettingsFile(std::string path) : path_(std::move(path)) {}
+
+Win32SettingsFile Win32SettingsFile::BesideProgram() {
+    std::vector<wchar_t> buf(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return Win32SettingsFile(std::string());
+        if (n < buf.size()) {
+            const std::wstring exe(buf.data(), n);
+            const std::wstring folder = folder_of(exe);
+            return Win32SettingsFile(from_wide(folder.empty() ? L"Settings.ini" : folder + L"\\Settings.ini", CP_UTF8));
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+SettingsFile::Contents Win32SettingsFile::Read() {
+    Contents c;
+    if (path_.empty()) return c;
+    const std::wstring path = to_wide(path_, CP_UTF8);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) c.state = State::unreadable;
+        return c;
+    }
+    c.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    c.state = State::unreadable;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return c;
+
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) c = Contents{};  // just removed
+        return c;
+    }
+    LARGE_INTEGER size{};
+    std::string bytes;
+    bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= largest_file;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        std::size_t done = 0;
+        while (ok) {
+            // The file may have grown since it was measured: read to its end.
+            if (done == bytes.size()) {
+                if (bytes.size() >= static_cast<std::size_t>(largest_file)) break;
+                bytes.resize(bytes.size() + 4096);
+            }
+            DWORD got = 0;
+            ok = ReadFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
+                          nullptr) != 0;
+            if (!ok || got == 0) break;
+            done += got;
+        }
+        bytes.resize(done);
+    }
+    CloseHandle(h);
+    if (!ok) return c;
+    c.state = State::read;
+    c.text = from_wide(to_wide(bytes, CP_ACP), CP_UTF8);
+    return c;
+}
+
+bool Win32SettingsFile::Write(const std::string& text) {
+    if (path_.empty()) return false;
+    const std::wstring path = to_wide(path_, CP_UTF8);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    // A read-only file is not replaced (Windows refuses to rename over one; wine does not).
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return false;
+    if (!make_folder(folder_of(path))) return false;
+
+    std::wstring temporary;
+    HANDLE h = create_temporary(path, temporary);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = write_all(h, from_wide(to_wide(text, CP_UTF8), CP_ACP)) && FlushFileBuffers(h);
+    ok = CloseHandle(h) && ok;
+    ok = ok && MoveFileExW(temporary.c_str(), path.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+}  // namespace flintwise::win

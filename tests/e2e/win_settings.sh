@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Flintwise.exe keeps its settings in Settings.ini beside the program, used as a user uses it.
+#   win_settings.sh first       no file at start: Change Settings cancelled and then used, the
+#                               window closed; the new file holds every key in its place
+#   win_settings.sh remembered  a file edited by hand (a missing port, a remembered HEX file, the
+#                               close option "yes"): the file reopens, the port falls back, the
+#                               upload runs and the program ends by itself after the report
+source "$E2E_DIR/lib.sh"
+source "$E2E_DIR/fixtures.sh"
+ini="$E2E_TMP/app/Settings.ini"
+
+# The setup dialog's state, and a real click on one of its buttons.
+setup_state() { win_probe setup >"$E2E_TMP/setup" || fail "no Setup dialog"; }
+setup_click() {
+  local x y w h
+  read -r x y w h < <(awk -F'\t' -v n="$1" '$1 == "setup.screen" && $2 == n { print $3, $4, $5, $6 }' "$E2E_TMP/setup")
+  [ -n "${h:-}" ] || fail "no button $1 in the Setup dialog"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+# ini_value SECTION KEY: the value of a key of the written file (names in any letter case).
+ini_value() {
+  tr -d '\r' <"$ini" | awk -F= -v s="[$1]" -v k="$2" '
+    /^\[/ { on = (tolower($0) == tolower(s)); next }
+    on && tolower($1) == tolower(k) { print substr($0, length(k) + 2); exit }'
+}
+# close_request: the window's close box, as a window manager sends it.
+close_request() {
+  local wid
+  wid=$(xdotool search --name "^Harrowgate Bootloader v" | head -n 1)
+  [ -n "$wid" ] || fail "no X window of Flintwise.exe"
+  "$FLINTWISE_X_CLOSE" "$wid" || fail "could not send the close request"
+}
+
+case ${1:?first or remembered} in
+first)
+  start_sim --max-seconds 120
+  start_win
+  [ ! -e "$ini" ] || fail "Settings.ini exists before the first run ends"
+  win_state
+  port=$(win_control_text JvLabel6)
+  [ -n "$port" ] || fail "no port shown"
+  expect_label() { [ "$(win_control_text "$1")" = "$2" ] || fail "$1 shows '$(win_control_text "$1")', not '$2'"; }
+  expect_label JvLabel7 115200
+  grep -q "^colour	AdvGroupBox1	FAFAFA	1$" "$E2E_TMP/wstate" || fail "the history box is not an opaque panel"
+  grep -q "^control	AdvReflectionLabel1	.*	0	1	" "$E2E_TMP/wstate" || fail "the reflection label still shows"
+
+  # Cancel: the labels set again, one line.
+  win_click ButtonSetupPort
+  setup_state
+  grep -q "^setup.list	Baud rate	7	9600	" "$E2E_TMP/setup" || grep -q "^setup.list	Baud rate	13	115200	" "$E2E_TMP/setup" \
+    || fail "the rate list is not preset to the port's rate"
+  setup_click Cancel
+  wait_win_history "Setup: Port $port\\.$"
+  # OK with another rate and parity: the rate is refused and forced back, the parity stays.
+  win_click ButtonSetupPort
+  setup_state
+  win_probe setup pick "Baud rate" 9600
+  win_probe setup pick Parity Even
+  setup_click OK
+  wait_win_history "Setup: Port $port\\.\\\\nInvalid baud rate for Harrowgate firmware: 9600\\.\\\\nBaud rate set to: 115200\\.\\\\nSetup: Port $port\\.$"
+  win_state
+  expect_label JvLabel7 115200
+  read -r left top width height < <(awk -F'\t' '$1 == "window.rect" { print $2, $3, $4, $5 }' "$E2E_TMP/wstate")
+  # Close on the taskbar button while the dialog is open: the window closes once the dialog
+  # has (a close box click does not reach the window that the dialog disables).
+  win_click ButtonSetupPort
+  setup_state
+  win_probe close
+  sleep 1
+  kill -0 "$WIN_PID" 2>/dev/null || fail "Flintwise.exe ended under its open Setup dialog"
+  setup_click Cancel
+  wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+
+  [ -f "$ini" ] || fail "no Settings.ini beside the program"
+  tr -d '\r' <"$ini" >"$E2E_TMP/ini.txt"
+  [ "$(grep -c $'\r$' "$ini")" = "$(wc -l <"$ini")" ] || fail "not every line ends with CR LF"
+  screen=$(xdpyinfo | awk '/dimensions:/ { d = $2 } END { print d }')
+  # Sections, keys and empty lines in order, values left out.
+  sed -E 's/=.*//' "$E2E_TMP/ini.txt" >"$E2E_TMP/keys.txt"
+  cat >"$E2E_TMP/keys.expected" <<EOF
+[frmTessel]
+FormVersion
+ShowCmd
+Flags
+PixelsPerInch
+MinMaxPos($screen)
+MinMaxPos
+NormPos($screen)
+NormPos
+ComPort1_Port
+ComPort1_BaudRate
+ComPort1_DataBits
+ComPort1_StopBits
+RadioGroupPICFamily_ItemIndex
+CheckBoxClose_Checked
+OpenDialog1_InitialDir
+OpenDialog1_FileName
+
+[frmTessel\\ComPort1_Parity]
+Bits
+Check
+Replace
+ReplaceChar
+
+[frmTessel\\ComPort1_FlowControl]
+FlowControl
+OutCTSFlow
+OutDSRFlow
+ControlDTR
+ControlRTS
+XonXoffOut
+XonXoffIn
+DSRSensitivity
+TxContinueOnXoff
+XonChar
+XoffChar
+
+EOF
+  diff "$E2E_TMP/keys.expected" "$E2E_TMP/keys.txt" || fail "Settings.ini has other keys or another order"
+  for kv in "frmTessel|FormVersion|0" "frmTessel|ShowCmd|1" "frmTessel|ComPort1_Port|$port" \
+            "frmTessel|ComPort1_BaudRate|br115200" "frmTessel|ComPort1_DataBits|dbEight" \
+            "frmTessel|RadioGroupPICFamily_ItemIndex|0" "frmTessel|CheckBoxClose_Checked|FALSE" \
+            "frmTessel|OpenDialog1_FileName|" "frmTessel\\ComPort1_Parity|Bits|prEven" \
+            "frmTessel\\ComPort1_FlowControl|FlowControl|fcSoftware" "frmTessel\\ComPort1_FlowControl|XonChar|17" \
+            "frmTessel|NormPos|$left,$top,$((left + width)),$((top + height))" \
+            "frmTessel|NormPos($screen)|$left,$top,$((left + width)),$((top + height))"; do
+    IFS='|' read -r section key value <<<"$kv"
+    [ "$(ini_value "$section" "$key")" = "$value" ] || fail "[$section] $key is '$(ini_value "$section" "$key")', not '$value'"
+  done
+  ;;
+
+remembered)
+  prepare_upload pic16
+  hex=$HEX
+  mkdir -p "$E2E_TMP/app"
+  # Written by hand: blanks, a comment, letters in other cases, and a section of the user's own.
+  printf '%s\r\n' "; kept by hand" "[FRMTESSEL]" "comport1_port = COM9" "ComPort1_BaudRate=br9600" \
+    "OpenDialog1_FileName=$(winpath "$hex")" "CheckBoxClose_Checked=yes" "NormPos=40,30,0,0" "" \
+    "[Mine]" "a=1" "" >"$ini"
+  start_win
+  wait_win_history "Opened: $(winpath "$hex" | sed 's/\\/\\\\/g')\\\\nUnknown COM port: COM9\\.\\\\nCOM port set to: COM1\\.$"
+  win_state
+  [ "$(win_control_text JvLabel6)" = COM1 ] || fail "the port label shows '$(win_control_text JvLabel6)'"
+  [ "$(win_value value.close_checked)" = 1 ] || fail "Close when finished is not on"
+  read -r left top _ < <(awk -F'\t' '$1 == "window.rect" { print $2, $3 }' "$E2E_TMP/wstate")
+  [ "$left $top" = "40 30" ] || fail "the window is at $left,$top, not where the file places it"
+  win_click ButtonConnect
+  wait_win_history 'Waiting MCU response...\\nConnected.$'
+  win_click ButtonStartBootloader
+  report=
+  for _ in $(seq 1 10); do report=$(win_dialog 2>/dev/null) && break; report=; done
+  grep -q "Uploading program has finished." <<<"$report" || fail "no finished report"
+  # Closed by the program itself once the report is confirmed.
+  wait_until 60 "Flintwise.exe to end by itself" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+  check_upload_record "$(wait_sim 30)"
+  [ "$(ini_value frmTessel CheckBoxClose_Checked)" = TRUE ] || fail "the close option was not written back as TRUE"
+  [ "$(ini_value frmTessel ComPort1_Port)" = COM1 ] || fail "the corrected port was not stored"
+  [ "$(ini_value frmTessel ComPort1_BaudRate)" = br115200 ] || fail "the forced rate was not stored"
+  [ "$(ini_value Mine a)" = 1 ] || fail "the user's own section is gone"
+  ! grep -q "kept by hand" "$ini" || fail "the comment was written back"
+  ;;
+*) fail "no such run: $1" ;;
+esac
+echo PASS

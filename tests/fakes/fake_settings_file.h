@@ -1,0 +1,40 @@
+// "Settings.ini" for the unit tests: what a read finds, and every write attempted.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/settings_file.h"
+
+namespace flintwise::testing {
+
+class FakeSettingsFile : public SettingsFile {
+public:
+    Contents contents;           // what Read gives (missing by default)
+    bool write_fails = false;    // Write then reports failure and keeps text as it was
+    bool write_throws = false;   // Write then breaks its contract and raises
+    std::string text;            // the file as a later run would read it
+    std::vector<std::string> writes;  // every text Write was given, failed ones included
+    int reads = 0;
+
+    // A file that holds this text.
+    void holds(const std::string& file_text, bool read_only = false) {
+        contents = Contents{State::read, file_text, read_only};
+        text = file_text;
+    }
+
+    Contents Read() override {
+        ++reads;
+        return contents;
+    }
+    bool Write(const std::string& new_text) override {
+        writes.push_back(new_text);
+        if (write_throws) throw std::runtime_error("disk on fire");
+        if (write_fails) return false;
+        text = new_text;
+        return true;
+    }
+};
+
+}  // namespace flintwise::testing

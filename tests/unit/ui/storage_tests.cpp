@@ -1,0 +1,447 @@
+// The settings storage of the Windows window: the file a run writes, reading values back, the
+// window placement, and never losing the user's file.
+#include "ui_fixtures.h"
+
+#include <map>
+
+#include "tests/fakes/fake_placement.h"
+#include "tests/fakes/fake_settings_file.h"
+#include "ui/event_dispatch.h"
+#include "ui/form_storage.h"
+
+namespace flintwise::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using test::crlf;
+
+// One run of the Windows program around the storage, in the order the platform keeps.
+struct StorageRig : WindowRig {
+    StorageRig() {
+        make(false);
+        tessel->SetComPortName("COM1");  // the window design's port
+        storage = std::make_unique<FormStorage>(*tessel, *fake, placement, file);
+    }
+    // Creation and the first show's restore; a raised failure lands in the error dialog.
+    void start() {
+        storage->ReadFile();
+        dispatch_event(*fake, [this] { tessel->FormCreate(); });
+        dispatch_event(*fake, [this] { storage->Restore(); });
+    }
+    void show() {
+        dispatch_event(*fake, [this] { tessel->FormShow(); });
+    }
+    // The accepted close and the program's end.
+    void finish() {
+        storage->Save();
+        storage->WriteFile();
+    }
+
+    // Every stored value as the window holds it, written as the file writes it.
+    std::map<std::string, std::string> held() const {
+        const LineSettings& s = tessel->ComPortSettings();
+        auto b = [](bool v) { return std::string(v ? "TRUE" : "FALSE"); };
+        auto n = [](int v) { return std::to_string(v); };
+        return {
+            {"Port", tessel->ComPortName()},
+            {"BaudRate", std::string(enum_name(s.baud_rate))},
+            {"DataBits", std::string(enum_name(s.data_bits))},
+            {"StopBits", std::string(enum_name(s.stop_bits))},
+            {"Parity.Bits", std::string(enum_name(s.parity.bits))},
+            {"Parity.Check", b(s.parity.check)},
+            {"Parity.Replace", b(s.parity.replace)},
+            {"Parity.ReplaceChar", n(s.parity.replace_char)},
+            {"Flow.OutCTSFlow", b(s.flow.out_cts_flow)},
+            {"Flow.OutDSRFlow", b(s.flow.out_dsr_flow)},
+            {"Flow.ControlDTR", std::string(enum_name(s.flow.control_dtr))},
+            {"Flow.ControlRTS", std::string(enum_name(s.flow.control_rts))},
+            {"Flow.XonXoffOut", b(s.flow.xon_xoff_out)},
+            {"Flow.XonXoffIn", b(s.flow.xon_xoff_in)},
+            {"Flow.DSRSensitivity", b(s.flow.dsr_sensitivity)},
+            {"Flow.TxContinueOnXoff", b(s.flow.tx_continue_on_xoff)},
+            {"Flow.XonChar", n(s.flow.xon_char)},
+            {"Flow.XoffChar", n(s.flow.xoff_char)},
+            {"Family", n(fake->family_index)},
+            {"Close", b(fake->control(Control::CheckBoxClose).checked)},
+            {"InitialDir", fake->open_dialog_initial_dir},
+            {"FileName", fake->open_dialog_file_name},
+        };
+    }
+
+    FakePlacement placement;
+    FakeSettingsFile file;
+    std::unique_ptr<FormStorage> storage;
+};
+
+// The design's values, as held() gives them after FormCreate.
+std::map<std::string, std::string> design_values() {
+    StorageRig rig;
+    rig.start();
+    return rig.held();
+}
+
+class Storage : public ::testing::Test, public StorageRig {};
+
+// The sections of the parity and flow-control fields as the window design writes them.
+const std::string design_line_sections =
+    "[frmTessel\\ComPort1_Parity]\n"
+    "Bits=prNone\n"
+    "Check=FALSE\n"
+    "Replace=FALSE\n"
+    "ReplaceChar=0\n"
+    "\n"
+    "[frmTessel\\ComPort1_FlowControl]\n"
+    "FlowControl=fcSoftware\n"
+    "OutCTSFlow=FALSE\n"
+    "OutDSRFlow=FALSE\n"
+    "ControlDTR=dtrDisable\n"
+    "ControlRTS=rtsDisable\n"
+    "XonXoffOut=TRUE\n"
+    "XonXoffIn=TRUE\n"
+    "DSRSensitivity=FALSE\n"
+    "TxContinueOnXoff=FALSE\n"
+    "XonChar=17\n"
+    "XoffChar=19\n"
+    "\n";
+
+// ---- the file a run writes -----------------------------------------------------------------
+
+TEST_F(Storage, FirstRunWritesTheNewFileInTheOrderOfItsKeys) {
+    start();
+    show();
+    finish();
+    ASSERT_EQ(file.writes.size(), 1u);
+    EXPECT_EQ(file.writes[0], crlf("[frmTessel]\n"
+                                   "FormVersion=0\n"
+                                   "ShowCmd=1\n"
+                                   "Flags=0\n"
+                                   "PixelsPerInch=96\n"
+                                   "MinMaxPos(1920x1080)=-1,-1,-1,-1\n"
+                                   "MinMaxPos=-1,-1,-1,-1\n"
+                                   "NormPos(1920x1080)=234,120,723,520\n"
+                                   "NormPos=234,120,723,520\n"
+                                   "ComPort1_Port=COM1\n"
+                                   "ComPort1_BaudRate=br115200\n"
+                                   "ComPort1_DataBits=dbEight\n"
+                                   "ComPort1_StopBits=sbOneStopBit\n"
+                                   "RadioGroupPICFamily_ItemIndex=0\n"
+                                   "CheckBoxClose_Checked=FALSE\n"
+                                   "OpenDialog1_InitialDir=\n"
+                                   "OpenDialog1_FileName=\n"
+                                   "\n" +
+                                   design_line_sections));
+    EXPECT_TRUE(fake->events.empty());
+}
+
+TEST_F(Storage, AHandEditedFileKeepsItsSectionsAndLosesItsComments) {
+    file.holds(
+        "; my settings\r\n"
+        "[FRMTESSEL]\r\n"
+        "comport1_databits=DBSEVEN\r\n"
+        "\r\n"
+        "ComPort1_BaudRate=13\r\n"
+        "   \r\n"
+        "RadioGroupPICFamily_ItemIndex=7\r\n"
+        "; why not\r\n"
+        "CheckBoxClose_Checked=yes\r\n"
+        "[Mine]\r\n"
+        "Colour=blue\r\n"
+        "Size = 3 \r\n");
+    start();
+    EXPECT_EQ(tessel->ComPortSettings().data_bits, DataBits::dbSeven);
+    EXPECT_EQ(tessel->ComPortSettings().baud_rate, BaudRate::br115200);
+    EXPECT_EQ(fake->family_index, 3);
+    EXPECT_TRUE(fake->IsChecked(Control::CheckBoxClose));
+    placement.placement = {2, 2, -32000, -32000, -1, -1, 50, 60, 539, 460};  // minimized
+    finish();
+    ASSERT_EQ(file.writes.size(), 1u);
+    EXPECT_EQ(file.writes[0], crlf("[FRMTESSEL]\n"
+                                   "comport1_databits=dbSeven\n"
+                                   "ComPort1_BaudRate=br115200\n"
+                                   "RadioGroupPICFamily_ItemIndex=3\n"
+                                   "CheckBoxClose_Checked=TRUE\n"
+                                   "FormVersion=0\n"
+                                   "ShowCmd=2\n"
+                                   "Flags=2\n"
+                                   "PixelsPerInch=96\n"
+                                   "MinMaxPos(1920x1080)=-32000,-32000,-1,-1\n"
+                                   "MinMaxPos=-32000,-32000,-1,-1\n"
+                                   "NormPos(1920x1080)=50,60,539,460\n"
+                                   "NormPos=50,60,539,460\n"
+                                   "ComPort1_Port=COM1\n"
+                                   "ComPort1_StopBits=sbOneStopBit\n"
+                                   "OpenDialog1_InitialDir=\n"
+                                   "OpenDialog1_FileName=\n"
+                                   "\n"
+                                   "[Mine]\n"
+                                   "Colour=blue\n"
+                                   "Size=3\n"
+                                   "\n" +
+                                   design_line_sections));
+}
+
+TEST_F(Storage, PositionsForAnotherScreenSizeStay) {
+    file.holds(
+        "[frmTessel]\r\n"
+        "MinMaxPos(1280x1024)=1,2,3,4\r\n"
+        "MinMaxPos=1,2,3,4\r\n"
+        "NormPos(1280x1024)=10,20,499,420\r\n"
+        "NormPos=10,20,499,420\r\n");
+    start();
+    EXPECT_EQ(placement.placement.left, 10) << "the plain key places the window";
+    finish();
+    const IniFile written = IniFile::Parse(file.text);
+    EXPECT_EQ(written.Get("frmTessel", "NormPos(1280x1024)"), "10,20,499,420");
+    EXPECT_EQ(written.Get("frmTessel", "MinMaxPos(1280x1024)"), "1,2,3,4");
+    EXPECT_EQ(written.Get("frmTessel", "NormPos(1920x1080)"), "10,20,499,420");
+    EXPECT_EQ(written.Get("frmTessel", "MinMaxPos(1920x1080)"), "1,2,3,4");
+}
+
+TEST_F(Storage, ChangeSettingsChoicesReachTheFile) {
+    start();
+    show();
+    setup.user = [](SetupChoice& c) {
+        c.data_bits = DataBits::dbSeven;
+        c.parity = ParityBits::prEven;
+        c.flow_control = FlowControlKind::fcHardware;
+        return true;
+    };
+    tessel->ButtonSetupPortClick();
+    finish();
+    const IniFile written = IniFile::Parse(file.text);
+    EXPECT_EQ(written.Get("frmTessel", "ComPort1_DataBits"), "dbSeven");
+    EXPECT_EQ(written.Get("frmTessel", "ComPort1_BaudRate"), "br115200");
+    EXPECT_EQ(written.Get("frmTessel\\ComPort1_Parity", "Bits"), "prEven");
+    const std::string flow = "frmTessel\\ComPort1_FlowControl";
+    EXPECT_EQ(written.Get(flow, "FlowControl"), "fcHardware");
+    EXPECT_EQ(written.Get(flow, "ControlRTS"), "rtsHandshake");
+    EXPECT_EQ(written.Get(flow, "OutCTSFlow"), "TRUE");
+    EXPECT_EQ(written.Get(flow, "XonXoffOut"), "FALSE");
+    EXPECT_EQ(written.Get(flow, "XonXoffIn"), "FALSE");
+}
+
+// ---- reading values back -------------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    std::string text;  // lines of the file; "[frmTessel]" is put first unless it opens a section
+    std::map<std::string, std::string> changed;  // what differs from the design afterwards
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class StorageRead : public ::testing::TestWithParam<ReadCase>, public StorageRig {};
+
+TEST_P(StorageRead, AppliesWhatItCanReadAndLeavesTheRest) {
+    const ReadCase& c = GetParam();
+    file.holds(crlf(c.text.front() == '[' ? c.text : "[frmTessel]\n" + c.text));
+    start();
+    std::map<std::string, std::string> expected = design_values();
+    for (const auto& [key, value] : c.changed) {
+        ASSERT_TRUE(expected.count(key)) << key;
+        expected[key] = value;
+    }
+    EXPECT_EQ(held(), expected);
+    EXPECT_TRUE(fake->events.empty()) << "an unreadable value shows nothing";
+}
+
+const std::string parity = "[frmTessel\\ComPort1_Parity]\n";
+const std::string flow = "[frmTessel\\ComPort1_FlowControl]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StorageRead,
+    ::testing::Values(
+        ReadCase{"SectionAndKeysInOtherCase",
+                 "[FRMTESSEL]\ncomport1_databits=DBSEVEN\nComPort1_BaudRate=13\n",
+                 {{"DataBits", "dbSeven"}, {"BaudRate", "br115200"}}},
+        ReadCase{"EmptyEnumerationIsTheFirst", "ComPort1_DataBits=\n", {{"DataBits", "dbFive"}}},
+        ReadCase{"NumberOutsideTheListIsSkipped",
+                 "ComPort1_DataBits=9\nComPort1_StopBits=-1\nComPort1_BaudRate=16\n", {}},
+        ReadCase{"UnknownNameIsSkipped", "ComPort1_DataBits=dbNine\nComPort1_BaudRate=13x\n", {}},
+        ReadCase{"PortAndTextsAsTheyAre",
+                 "ComPort1_Port=com3\nOpenDialog1_InitialDir=C:\\work\n"
+                 "OpenDialog1_FileName=C:\\work\\a b.hex\n",
+                 {{"Port", "com3"}, {"InitialDir", "C:\\work"}, {"FileName", "C:\\work\\a b.hex"}}},
+        ReadCase{"EmptyPortName", "ComPort1_Port=\n", {{"Port", ""}}},
+        ReadCase{"FamilyNotANumber", "RadioGroupPICFamily_ItemIndex=abc\n", {}},
+        ReadCase{"FamilyAboveTheList", "RadioGroupPICFamily_ItemIndex=7\n", {{"Family", "3"}}},
+        ReadCase{"FamilyBelowNoEntry", "RadioGroupPICFamily_ItemIndex=-5\n", {{"Family", "-1"}}},
+        ReadCase{"FamilyInTheList", "RadioGroupPICFamily_ItemIndex=2\n", {{"Family", "2"}}},
+        ReadCase{"CloseYesInLowerCase", "CheckBoxClose_Checked=yes\n", {{"Close", "TRUE"}}},
+        ReadCase{"CloseY", "CheckBoxClose_Checked=y\n", {{"Close", "TRUE"}}},
+        ReadCase{"CloseAnyNumberButZero", "CheckBoxClose_Checked=-3\n", {{"Close", "TRUE"}}},
+        ReadCase{"CloseUnreadable", "CheckBoxClose_Checked=maybe\n", {}},
+        ReadCase{"ParityFieldsOneByOne",
+                 parity + "Bits=PREVEN\nCheck=TRUE\nReplace=1\nReplaceChar=300\n",
+                 {{"Parity.Bits", "prEven"}, {"Parity.Check", "TRUE"}, {"Parity.Replace", "TRUE"}}},
+        ReadCase{"CharacterCodes", flow + "XonChar=65\nXoffChar=\n",
+                 {{"Flow.XonChar", "65"}, {"Flow.XoffChar", "0"}}},
+        ReadCase{"FlowGroupThenSingleFields",
+                 flow + "FlowControl=fcHardware\nXonXoffIn=TRUE\nControlDTR=dtrHandshake\n",
+                 {{"Flow.ControlRTS", "rtsHandshake"}, {"Flow.OutCTSFlow", "TRUE"},
+                  {"Flow.XonXoffOut", "FALSE"}, {"Flow.ControlDTR", "dtrHandshake"}}},
+        ReadCase{"FlowGroupLastOverridesFields",
+                 flow + "XonXoffIn=FALSE\nOutDSRFlow=TRUE\nFlowControl=2\n",
+                 {{"Flow.XonXoffIn", "FALSE"}, {"Flow.XonXoffOut", "FALSE"},
+                  {"Flow.OutDSRFlow", "TRUE"}}},
+        ReadCase{"FlowCustomChangesNothing", flow + "FlowControl=fcCustom\n", {}},
+        ReadCase{"LastDuplicateKeyCounts", "ComPort1_Port=COM2\ncomport1_port=COM3\n",
+                 {{"Port", "COM3"}}},
+        ReadCase{"LastDuplicateSectionCounts",
+                 "[frmTessel]\nComPort1_Port=COM2\nComPort1_StopBits=sbTwoStopBits\n"
+                 "[FrmTessel]\nComPort1_Port=COM4\n",
+                 {{"Port", "COM4"}}},
+        ReadCase{"LaterFormVersion", "FormVersion=1\nComPort1_Port=COM3\n", {{"Port", "COM3"}}},
+        ReadCase{"NegativeFormVersionRestoresNothing",
+                 "FormVersion=-1\nComPort1_Port=COM3\nRadioGroupPICFamily_ItemIndex=2\n", {}}));
+
+// ---- the window placement ------------------------------------------------------------------
+
+struct PlacementCase {
+    const char* name;
+    std::string text;                             // lines of section frmTessel
+    std::optional<WindowPlacement> placed;        // what the window was given, if anything
+    int minimized = 0;                            // posted minimize requests
+    int maximized = 0;
+    std::string error = "";                       // the default error dialog's text, if any
+    bool properties = true;                       // the stored properties were applied
+    int screen_width = 1920;
+    int pixels_per_inch = 96;
+};
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class StoragePlacement : public ::testing::TestWithParam<PlacementCase>, public StorageRig {};
+
+TEST_P(StoragePlacement, PlacesTheWindowFromTheFile) {
+    const PlacementCase& c = GetParam();
+    placement.screen_width = c.screen_width;
+    placement.pixels_per_inch = c.pixels_per_inch;
+    file.holds(crlf("[frmTessel]\n" + c.text + "ComPort1_Port=COM3\n"));
+    start();
+    if (c.placed) {
+        ASSERT_EQ(placement.set_calls.size(), 1u);
+        const WindowPlacement& got = placement.set_calls[0];
+        const WindowPlacement& want = *c.placed;
+        EXPECT_EQ(std::vector<int>({got.min_x, got.min_y, got.max_x, got.max_y, got.left, got.top,
+                                    got.right, got.bottom}),
+                  std::vector<int>({want.min_x, want.min_y, want.max_x, want.max_y, want.left,
+                                    want.top, want.right, want.bottom}));
+    } else {
+        EXPECT_TRUE(placement.set_calls.empty());
+    }
+    EXPECT_EQ(placement.minimize_requests, c.minimized);
+    EXPECT_EQ(placement.maximize_calls, c.maximized);
+    if (c.error.empty())
+        EXPECT_TRUE(fake->events.empty());
+    else
+        EXPECT_THAT(fake->events, ElementsAre("error: " + c.error));
+    EXPECT_EQ(tessel->ComPortName(), c.properties ? "COM3" : "COM1");
+}
+
+// The fake window starts at 234, 120, 489 x 400, its minimized and maximized positions -1.
+WindowPlacement at(int left, int top, int min_x = -1, int min_y = -1, int max_x = -1,
+                   int max_y = -1) {
+    return {1, 0, min_x, min_y, max_x, max_y, left, top, left + 489, top + 400};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StoragePlacement,
+    ::testing::Values(
+        PlacementCase{"NormalPlaceKeepsTheSize", "MinMaxPos=1,2,3,4\nNormPos=10,20,999,999\n",
+                      at(10, 20, 1, 2, 3, 4)},
+        PlacementCase{"ScreenSizedKeysFirst",
+                      "NormPos(1920x1080)=30,40,0,0\nNormPos=10,20,0,0\nMinMaxPos=5,6,7,8\n",
+                      at(30, 40, 5, 6, 7, 8)},
+        PlacementCase{"AnotherScreenSizeTakesThePlainKey",
+                      "NormPos(1920x1080)=30,40,0,0\nNormPos=10,20,0,0\n", at(10, 20), 0, 0, "",
+                      true, 1280},
+        PlacementCase{"NonNumericPieces", "MinMaxPos=5,x\nNormPos=,7\n", at(234, 7, 5, 0, 0, 0)},
+        PlacementCase{"SamePixelsPerInch", "PixelsPerInch=96\nNormPos=10,20,0,0\n", at(10, 20)},
+        PlacementCase{"AnotherPixelsPerInch", "PixelsPerInch=96\nNormPos=10,20,0,0\n",
+                      std::nullopt, 0, 0, "", true, 1920, 120},
+        PlacementCase{"NoPositionsNoPlacement", "PixelsPerInch=x\nNormPos=\n", std::nullopt},
+        PlacementCase{"ShowCmdMinimized", "ShowCmd=2\n", std::nullopt, 1},
+        PlacementCase{"ShowCmdShowMinNoActive", "ShowCmd=7\n", std::nullopt, 1},
+        PlacementCase{"ShowCmdMaximized", "ShowCmd=3\n", std::nullopt, 0, 1},
+        PlacementCase{"ShowCmdRestore", "ShowCmd=9\n", std::nullopt},
+        PlacementCase{"NegativeFormVersion", "FormVersion=-1\nNormPos=10,20,0,0\nShowCmd=3\n",
+                      std::nullopt, 0, 0, "", false},
+        PlacementCase{"FormVersionNotAnInteger", "FormVersion=zero\nNormPos=10,20,0,0\n",
+                      std::nullopt, 0, 0, "'zero' is not a valid integer value", false},
+        PlacementCase{"PixelsPerInchNotAnInteger", "PixelsPerInch=96dpi\nNormPos=10,20,0,0\n",
+                      std::nullopt, 0, 0, "'96dpi' is not a valid integer value", false},
+        PlacementCase{"ShowCmdNotAnInteger", "NormPos=10,20,0,0\nShowCmd=1.0\nShowCmd=max\n",
+                      at(10, 20), 0, 0, "'max' is not a valid integer value", false}));
+
+TEST_F(Storage, SaveWritesCorrectValuesOverBadOnes) {
+    file.holds(crlf("[frmTessel]\nFormVersion=-4\nShowCmd=max\nComPort1_Port=COM3\n"));
+    start();
+    EXPECT_EQ(tessel->ComPortName(), "COM1");
+    finish();
+    const IniFile written = IniFile::Parse(file.text);
+    EXPECT_EQ(written.Get("frmTessel", "FormVersion"), "0");
+    EXPECT_EQ(written.Get("frmTessel", "ShowCmd"), "1");
+    EXPECT_EQ(written.Get("frmTessel", "ComPort1_Port"), "COM1");
+}
+
+TEST_F(Storage, RestoreAndSaveEachRunOnce) {
+    file.holds(crlf("[frmTessel]\nComPort1_Port=COM3\n"));
+    start();
+    tessel->SetComPortName("COM8");
+    storage->Restore();
+    EXPECT_EQ(tessel->ComPortName(), "COM8") << "a second restore does nothing";
+    storage->Save();
+    tessel->SetComPortName("COM9");
+    storage->Save();
+    storage->WriteFile();
+    EXPECT_EQ(IniFile::Parse(file.text).Get("frmTessel", "ComPort1_Port"), "COM8");
+}
+
+// ---- never losing the user's file ----------------------------------------------------------
+
+TEST_F(Storage, AReadOnlyFileIsRestoredButNeverWritten) {
+    const std::string text = crlf("[frmTessel]\n; mine\nComPort1_Port=COM3\n");
+    file.holds(text, true);
+    start();
+    EXPECT_EQ(tessel->ComPortName(), "COM3");
+    show();
+    finish();
+    EXPECT_TRUE(file.writes.empty());
+    EXPECT_EQ(file.text, text);
+}
+
+TEST_F(Storage, AnUnreadableFileStartsFromTheDesignAndIsNotWrittenOver) {
+    file.contents.state = SettingsFile::State::unreadable;
+    start();
+    EXPECT_EQ(held(), design_values());
+    show();
+    finish();
+    EXPECT_TRUE(file.writes.empty());
+}
+
+TEST_F(Storage, AFailingWriteEndsTheRunQuietly) {
+    file.holds(crlf("[frmTessel]\nComPort1_Port=COM3\n"));
+    const std::string before = file.text;
+    file.write_fails = true;
+    start();
+    finish();
+    EXPECT_EQ(file.writes.size(), 1u);
+    EXPECT_EQ(file.text, before);
+    EXPECT_TRUE(fake->events.empty());
+
+    StorageRig other;
+    other.file.write_throws = true;
+    other.start();
+    other.storage->Save();
+    EXPECT_NO_THROW(other.storage->WriteFile());
+    EXPECT_EQ(other.file.writes.size(), 1u);
+    EXPECT_TRUE(other.fake->events.empty());
+}
+
+TEST_F(Storage, NothingIsWrittenOverAFileThatWasNeverRead) {
+    storage->Save();
+    storage->WriteFile();
+    EXPECT_TRUE(file.writes.empty());
+}
+
+}  // namespace
+}  // namespace flintwise::testing

@@ -1,0 +1,197 @@
+// Tests of Settings.ini on disk (Win32SettingsFile), run under wine in a folder of their own.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/win/settings_file.h"
+
+namespace flintwise::win {
+namespace {
+
+using State = SettingsFile::State;
+
+// A fresh folder per test, removed with everything in it afterwards.
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t base[MAX_PATH] = {};
+        ASSERT_GT(GetTempPathW(MAX_PATH, base), 0u);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::wstring(base) + L"fw-settings-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                  widen(info->name());
+        remove_tree(folder_);
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    }
+    void TearDown() override { remove_tree(folder_); }
+
+    static std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    static std::string utf8(const std::wstring& w) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        std::string s(static_cast<std::size_t>(n), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
+        s.resize(static_cast<std::size_t>(n - 1));
+        return s;
+    }
+
+    std::wstring Path(const std::wstring& name = L"Settings.ini") const { return folder_ + L"\\" + name; }
+    Win32SettingsFile File(const std::wstring& name = L"Settings.ini") const { return Win32SettingsFile(utf8(Path(name))); }
+
+    static void put(const std::wstring& path, const std::string& bytes) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr));
+        CloseHandle(h);
+    }
+    static std::string get(const std::wstring& path) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return "<none>";
+        std::string bytes;
+        char buf[4096];
+        DWORD n = 0;
+        while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+        CloseHandle(h);
+        return bytes;
+    }
+    // The names in a folder, sorted; a temporary file left behind shows here.
+    static std::vector<std::wstring> names_in(const std::wstring& folder) {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW fd{};
+        HANDLE f = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+        if (f == INVALID_HANDLE_VALUE) return names;
+        do {
+            const std::wstring n = fd.cFileName;
+            if (n != L"." && n != L"..") names.push_back(n);
+        } while (FindNextFileW(f, &fd));
+        FindClose(f);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void remove_tree(const std::wstring& path) {
+        const DWORD a = GetFileAttributesW(path.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES) return;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (a & FILE_ATTRIBUTE_DIRECTORY) {
+            for (const std::wstring& n : names_in(path)) remove_tree(path + L"\\" + n);
+            RemoveDirectoryW(path.c_str());
+        } else {
+            DeleteFileW(path.c_str());
+        }
+    }
+
+    std::wstring folder_;
+};
+
+const std::string old_text = "[frmTessel]\r\nFormVersion=0\r\nComPort1_Port=COM3\r\n\r\n";
+const std::string new_text = "[frmTessel]\r\nFormVersion=0\r\n\r\n";
+
+TEST_F(SettingsFileTest, MissingFileAndMissingFolderReadAsMissing) {
+    for (const std::wstring& name : {std::wstring(L"Settings.ini"), std::wstring(L"no\\such\\Settings.ini")}) {
+        const auto c = File(name).Read();
+        EXPECT_EQ(c.state, State::missing);
+        EXPECT_EQ(c.text, "");
+        EXPECT_FALSE(c.read_only);
+    }
+}
+
+TEST_F(SettingsFileTest, ReadsTheWholeFileByteForByte) {
+    // Line ends, blanks, a comment and no line end at the end stay as they are.
+    const std::string text = old_text + "; note\r\n  [Other]  \r\nkey = value \r\nlast";
+    put(Path(), text);
+    const auto c = File().Read();
+    EXPECT_EQ(c.state, State::read);
+    EXPECT_EQ(c.text, text);
+    EXPECT_FALSE(c.read_only);
+
+    put(Path(), "");
+    EXPECT_EQ(File().Read().state, State::read);
+    EXPECT_EQ(File().Read().text, "");
+}
+
+TEST_F(SettingsFileTest, FileIsAnsiTextAndTheProgramsTextIsUtf8) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+    const std::string utf8_path = "C:\\Users\\Zo\xC3\xAB\\caf\xC3\xA9.hex";  // Zoë, café
+    const std::string ansi_path = "C:\\Users\\Zo\xEB\\caf\xE9.hex";
+    put(Path(), "[frmTessel]\r\nOpenDialog1_FileName=" + ansi_path + "\r\n");
+    EXPECT_EQ(File().Read().text, "[frmTessel]\r\nOpenDialog1_FileName=" + utf8_path + "\r\n");
+
+    ASSERT_TRUE(File().Write("OpenDialog1_FileName=" + utf8_path + "\r\n"));
+    EXPECT_EQ(get(Path()), "OpenDialog1_FileName=" + ansi_path + "\r\n");  // no byte-order mark
+}
+
+TEST_F(SettingsFileTest, ReadOnlyFileIsReportedAndNeverReplaced) {
+    put(Path(), old_text);
+    ASSERT_TRUE(SetFileAttributesW(Path().c_str(), FILE_ATTRIBUTE_READONLY));
+    const auto c = File().Read();
+    EXPECT_EQ(c.state, State::read);
+    EXPECT_EQ(c.text, old_text);
+    EXPECT_TRUE(c.read_only);
+
+    EXPECT_FALSE(File().Write(new_text));
+    EXPECT_EQ(get(Path()), old_text);
+    EXPECT_NE(GetFileAttributesW(Path().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
+}
+
+TEST_F(SettingsFileTest, FolderNamedSettingsIniIsUnreadableAndStays) {
+    ASSERT_TRUE(CreateDirectoryW(Path().c_str(), nullptr));
+    put(Path() + L"\\inside.txt", "x");
+    EXPECT_EQ(File().Read().state, State::unreadable);
+    EXPECT_FALSE(File().Write(new_text));
+    EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
+    EXPECT_EQ(get(Path() + L"\\inside.txt"), "x");
+}
+
+TEST_F(SettingsFileTest, FileHeldOpenWithoutSharingIsUnreadable) {
+    put(Path(), old_text);
+    HANDLE held = CreateFileW(Path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto c = File().Read();
+    EXPECT_EQ(c.state, State::unreadable);
+    EXPECT_EQ(c.text, "");
+    // Nor can it be replaced while it is held: the old file stays whole, no temporary is left.
+    EXPECT_FALSE(File().Write(new_text));
+    CloseHandle(held);
+    EXPECT_EQ(get(Path()), old_text);
+    EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
+}
+
+TEST_F(SettingsFileTest, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
+    put(Path(), old_text + old_text + old_text);  // longer than the new text
+    put(Path(L"other.txt"), "kept");
+    ASSERT_TRUE(File().Write(new_text));
+    EXPECT_EQ(get(Path()), new_text);
+    EXPECT_EQ(File().Read().text, new_text);
+    EXPECT_EQ(names_in(folder_), (std::vector<std::wstring>{L"Settings.ini", L"other.txt"}));
+
+    ASSERT_TRUE(File().Write(""));
+    EXPECT_EQ(get(Path()), "");
+}
+
+TEST_F(SettingsFileTest, WriteCreatesTheMissingFolders) {
+    ASSERT_TRUE(File(L"a\\b\\Settings.ini").Write(new_text));
+    EXPECT_EQ(get(Path(L"a\\b\\Settings.ini")), new_text);
+    EXPECT_EQ(names_in(Path(L"a\\b")), std::vector<std::wstring>{L"Settings.ini"});
+}
+
+TEST_F(SettingsFileTest, FolderThatCannotBeMadeFailsTheWrite) {
+    put(Path(L"blocker"), "a file where the folder should be");
+    EXPECT_FALSE(File(L"blocker\\Settings.ini").Write(new_text));
+    EXPECT_EQ(get(Path(L"blocker")), "a file where the folder should be");
+    EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"blocker"});
+}
+
+TEST_F(SettingsFileTest, BesideProgramNamesSettingsIniInTheProgramsFolder) {
+    wchar_t exe[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+    std::wstring expected = exe;
+    expected = expected.substr(0, expected.find_last_of(L'\\')) + L"\\Settings.ini";
+    EXPECT_EQ(Win32SettingsFile::BesideProgram().Path(), utf8(expected));
+}
+
+}  // namespace
+}  // namespace flintwise::win
