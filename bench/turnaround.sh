@@ -56,7 +56,7 @@ if [ -n "${FLINTWISE_WIN_BUILD_DIR:-}" ] && [ -n "${WINEPREFIX:-}" ]; then
   ln -sfn "$SIM_PTY" "$ref_prefix/dosdevices/com1"
   printf '\n[Software\\\\Wine\\\\Ports] 1700000000\n"COM1"="%s"\n' "$SIM_PTY" >>"$ref_prefix/system.reg"
   WINEPREFIX="$ref_prefix" WINEDEBUG=-all \
-    wine "$FLINTWISE_WIN_BUILD_DIR/bench/win_serial/turnaround_ref_win.exe" COM1 "$length" >/dev/null
+    wine "$FLINTWISE_WIN_BUILD_DIR/bench/win_serial/turnaround_ref_win.exe" COM1 "$length" >/dev/null 2>&1
   wait_sim 600 >/dev/null
   WINEPREFIX="$ref_prefix" wineserver -k >/dev/null 2>&1 || true
   figures "minimal Win32 host (wine)" "$E2E_TMP/winref.timing"
