@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -577,8 +578,53 @@ void GtkMainWindow::ShowErrorDialog(const std::string& text) {
 
 // --- event loop ------------------------------------------------------------------------------
 
+namespace {
+
+// The toolkit's own deferred work (resizing, painting, laying out text) runs from idle sources at
+// these priorities and below; input, timers and the program's own sources come above them.
+constexpr gint toolkit_idle_priority = G_PRIORITY_HIGH_IDLE;
+// An upload processes events after every poll, thousands of times a second, and adds a log line
+// per byte; the screen needs the toolkit's work only once a frame.
+constexpr gint64 frame_us = 16000;
+
+// One pass of the main loop that dispatches only the sources above the toolkit's idle work
+// that are ready now; false when none was.
+bool dispatch_ready_events() {
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) return false;
+    gint ready_priority = G_MAXINT;
+    g_main_context_prepare(context, &ready_priority);
+    const gint limit = std::min(ready_priority, toolkit_idle_priority - 1);
+    GPollFD fixed[16];
+    std::vector<GPollFD> more;
+    GPollFD* fds = fixed;
+    gint timeout = 0;
+    gint n = g_main_context_query(context, limit, &timeout, fds, G_N_ELEMENTS(fixed));
+    if (n > static_cast<gint>(G_N_ELEMENTS(fixed))) {
+        more.resize(static_cast<std::size_t>(n));
+        fds = more.data();
+        n = g_main_context_query(context, limit, &timeout, fds, n);
+    }
+    if (n > 0) g_poll(fds, static_cast<guint>(n), 0);
+    const bool ready = g_main_context_check(context, limit, fds, n);
+    if (ready) g_main_context_dispatch(context);
+    g_main_context_release(context);
+    return ready;
+}
+
+}  // namespace
+
 void GtkMainWindow::ProcessMessages() {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    // Every pending event runs now; the toolkit's resizing, painting and text layout catch up
+    // once a frame, with all the lines and changes of that frame at once.
+    const gint64 now = g_get_monotonic_time();
+    if (now - last_frame_us_ >= frame_us) {
+        last_frame_us_ = now;
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        return;
+    }
+    while (dispatch_ready_events()) {
+    }
 }
 
 void GtkMainWindow::CloseWindow() {

@@ -167,6 +167,7 @@ private:
     std::string dialog_initial_dir_;
     bool timer_enabled_ = false;
     int handler_depth_ = 0;
+    gint64 last_frame_us_ = 0;  // when ProcessMessages last let the toolkit paint and lay out
     bool close_pending_ = false;
     bool closed_ = false;
 };

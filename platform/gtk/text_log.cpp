@@ -1,8 +1,14 @@
 // The log views: appends at the end iterator; follows the end from a short timer and whenever
-// the view's height grows as it measures lines in the background.
+// the view's height grows as it measures lines in the background; paints at most once a frame
+// while lines come in.
 #include "platform/gtk/text_log.h"
 
 namespace flintwise {
+
+namespace {
+// An upload appends a line per byte, thousands a second; the screen needs them once a frame.
+constexpr guint frame_ms = 16;
+}  // namespace
 
 std::string displayable(const std::string& text) {
     if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
@@ -45,6 +51,7 @@ TextLog::TextLog(const char* name) {
 }
 
 TextLog::~TextLog() {
+    EndFrame();
     if (scroll_source_) g_source_remove(scroll_source_);
     if (check_source_) g_source_remove(check_source_);
     g_signal_handlers_disconnect_by_data(vertical_, this);
@@ -58,7 +65,46 @@ void TextLog::Append(const std::string& line) {
     gtk_text_buffer_get_end_iter(buffer_, &end);
     gtk_text_buffer_insert(buffer_, &end, text.data(), static_cast<gint>(text.size()));
     empty_ = false;
+    HoldPaintForFrame();
     if (follow_ && !scroll_source_) scroll_source_ = g_timeout_add(50, scroll_to_end, this);
+}
+
+void TextLog::HoldPaintForFrame() {
+    if (frame_source_ || !gtk_widget_get_realized(view_)) return;
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(view_));
+    if (!window) return;
+    // The buffer holds every line at once; only painting (and the scroll that follows the end)
+    // waits for the end of the frame, however many lines come in it.
+    held_window_ = GDK_WINDOW(g_object_ref(window));
+    gdk_window_freeze_updates(held_window_);
+    frame_source_ = g_timeout_add(frame_ms, end_frame, this);
+}
+
+void TextLog::EndFrame() {
+    if (frame_source_) g_source_remove(frame_source_);
+    frame_source_ = 0;
+    if (!held_window_) return;
+    GdkWindow* window = held_window_;
+    held_window_ = nullptr;
+    if (follow_pending_) {
+        follow_pending_ = false;
+        FollowEnd();
+    }
+    gdk_window_thaw_updates(window);
+    g_object_unref(window);
+}
+
+gboolean TextLog::end_frame(gpointer self) {
+    auto* log = static_cast<TextLog*>(self);
+    log->frame_source_ = 0;
+    log->EndFrame();
+    return FALSE;
+}
+
+void TextLog::FollowEnd() {
+    if (!follow_ || empty_) return;
+    const double end = gtk_adjustment_get_upper(vertical_) - gtk_adjustment_get_page_size(vertical_);
+    if (end > gtk_adjustment_get_value(vertical_)) gtk_adjustment_set_value(vertical_, end);
 }
 
 void TextLog::Clear() {
@@ -88,11 +134,13 @@ bool TextLog::AtEnd() const {
            gtk_adjustment_get_upper(vertical_) - 1;
 }
 
-void TextLog::on_extent_changed(GtkAdjustment* adjustment, gpointer self) {
+void TextLog::on_extent_changed(GtkAdjustment*, gpointer self) {
     auto* log = static_cast<TextLog*>(self);
-    if (!log->follow_ || log->empty_) return;
-    const double end = gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
-    if (end > gtk_adjustment_get_value(adjustment)) gtk_adjustment_set_value(adjustment, end);
+    // Within a frame the scroll waits for its end, with the paint.
+    if (log->held_window_)
+        log->follow_pending_ = true;
+    else
+        log->FollowEnd();
 }
 
 gboolean TextLog::on_user_scroll(GtkWidget*, GdkEvent*, gpointer self) {

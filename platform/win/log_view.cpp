@@ -32,6 +32,7 @@ struct LogState {
     int top = 0;           // the first visible line
     bool follow = true;    // the user is at the end: new lines scroll into view
     bool pending = false;  // the follow timer runs
+    int unpainted_from = -1;  // the first line appended since the last catch-up, if any
     int wheel_rest = 0;    // wheel delta below one notch, kept for the next message
 };
 
@@ -73,12 +74,24 @@ void catch_up(HWND h, LogState& s) {
         KillTimer(h, follow_timer);
         s.pending = false;
     }
+    const int first_new = s.unpainted_from;
+    s.unpainted_from = -1;
     if (s.follow) {
         const int top = max_top(h, s);
         if (top != s.top) {
             s.top = top;
             InvalidateRect(h, nullptr, FALSE);
+            update_scroll_bar(h, s);
+            return;
         }
+    }
+    const int row = first_new - s.top;
+    if (first_new >= 0 && row < page_of(h, s)) {
+        // The new lines show where they stand: only their strip needs painting.
+        RECT rc;
+        GetClientRect(h, &rc);
+        RECT strip{rc.left, std::max(0, row) * s.line_height, rc.right, rc.bottom};
+        InvalidateRect(h, &strip, FALSE);
     }
     update_scroll_bar(h, s);
 }
@@ -97,6 +110,7 @@ std::string joined(const LogState& s) {
 
 void set_text(LogState& s, const std::string& text) {
     s.lines.clear();
+    s.unpainted_from = -1;
     if (text.empty()) return;
     std::size_t begin = 0;
     for (;;) {
@@ -315,14 +329,8 @@ void log_view_append(HWND view, const std::string& line) {
     LogState* s = view != nullptr ? state_of(view) : nullptr;
     if (s == nullptr) return;
     s->lines.push_back(line);
-    const int row = static_cast<int>(s->lines.size()) - 1 - s->top;
-    if (row >= 0 && row < page_of(view, *s)) {
-        // The new line shows where it stands: only its own strip needs painting.
-        RECT rc;
-        GetClientRect(view, &rc);
-        RECT strip{rc.left, row * s->line_height, rc.right, (row + 1) * s->line_height};
-        InvalidateRect(view, &strip, FALSE);
-    }
+    // Painted with the others of its period: a repaint per line would cost more than the line.
+    if (s->unpainted_from < 0) s->unpainted_from = static_cast<int>(s->lines.size()) - 1;
     if (!s->pending) {
         s->pending = SetTimer(view, follow_timer, follow_period_ms, nullptr) != 0;
         if (!s->pending) catch_up(view, *s);

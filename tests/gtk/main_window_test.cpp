@@ -638,6 +638,50 @@ TEST_F(MainWindowTest, AClickDuringAHandlersEventProcessingRunsNestedInsideIt) {
     EXPECT_EQ(deepest, 2);
 }
 
+TEST_F(MainWindowTest, BetweenFramesEveryLineIsInTheLogAndAClickRunsInTheVeryNextPoll) {
+    // An upload appends a line and processes events thousands of times a second; the toolkit
+    // paints and lays out once a frame, but the buffer and the input must not wait for it.
+    int stops = 0;
+    MainWindowEvents events;
+    events.start_click = [&] { ++stops; };
+    window_->SetEvents(std::move(events));
+    bool timer_ran = false;
+    std::string expected;
+    for (int i = 0; i < 400; ++i) {
+        const std::string line = (i % 2 ? "         xx: " : "                     yy: ") + std::to_string(i);
+        window_->AppendTerminalLine(line);
+        expected += (i ? "\n" : "") + line;
+        if (i % 50 == 0) {
+            ASSERT_EQ(terminal(), expected) << "after line " << i;
+        }
+        if (i == 200) {
+            window_->ProcessMessages();  // the frame starts afresh here
+            window_->AppendTerminalLine("x");
+            window_->ProcessMessages();
+            gtk_test::click(find("ButtonStartBootloader"));
+            g_timeout_add(0, [](gpointer ran) -> gboolean {
+                *static_cast<bool*>(ran) = true;
+                return FALSE;
+            }, &timer_ran);
+            window_->ProcessMessages();
+            EXPECT_EQ(stops, 1) << "the click waited for the end of the frame";
+            EXPECT_TRUE(timer_ran) << "the timer waited for the end of the frame";
+            expected += "\nx";
+        }
+        window_->ProcessMessages();
+    }
+    EXPECT_EQ(terminal(), expected);
+    EXPECT_EQ(stops, 1);
+    // Once the lines stop, the view catches up with the end.
+    GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(
+        GTK_SCROLLED_WINDOW(window_->Placed("MemoTerminalWindow")));
+    EXPECT_TRUE(pump_until([&] {
+        return gtk_adjustment_get_upper(v) > gtk_adjustment_get_page_size(v) &&
+               gtk_adjustment_get_value(v) + gtk_adjustment_get_page_size(v) >=
+                   gtk_adjustment_get_upper(v) - 1;
+    })) << "the terminal log did not follow its end within 30 s";
+}
+
 TEST_F(MainWindowTest, AFailureLeavingAHandlerIsShownInTheErrorDialog) {
     MainWindowEvents events;
     events.connect_click = [] { throw std::runtime_error("'ZZ' is not a valid integer value"); };

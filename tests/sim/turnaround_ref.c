@@ -75,12 +75,14 @@ static int write_byte(int fd, unsigned char c) {
 int main(int argc, char** argv) {
     const char* sim = HARROWGATE_SIM_PATH;
     long image = 65536;
+    const char* kept = NULL; /* where the simulator's figures stay after the run */
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--stats") == 0 && i + 1 < argc) return print_stats(argv[i + 1]);
         if (strcmp(argv[i], "--sim") == 0 && i + 1 < argc) sim = argv[++i];
+        else if (strcmp(argv[i], "--timing") == 0 && i + 1 < argc) kept = argv[++i];
         else if (strcmp(argv[i], "--bytes") == 0 && i + 1 < argc) image = atol(argv[++i]);
         else {
-            fprintf(stderr, "usage: %s [--sim PATH] [--bytes N] | --stats TIMING_FILE\n", argv[0]);
+            fprintf(stderr, "usage: %s [--sim PATH] [--bytes N] [--timing FILE] | --stats TIMING_FILE\n", argv[0]);
             return 2;
         }
     }
@@ -92,8 +94,11 @@ int main(int argc, char** argv) {
         perror("mkdtemp");
         return 1;
     }
-    char timing[sizeof dir + 16], expect[32];
-    snprintf(timing, sizeof timing, "%s/timing", dir);
+    char timing[4096], expect[32];
+    if (kept)
+        snprintf(timing, sizeof timing, "%s", kept);
+    else
+        snprintf(timing, sizeof timing, "%s/timing", dir);
     snprintf(expect, sizeof expect, "%ld", image + pad_count);
 
     int out[2];
@@ -157,7 +162,7 @@ int main(int argc, char** argv) {
     fclose(sim_out);
     printf("image %ld bytes + %d pad bytes, %ld answered\n", image, pad_count, sent);
     int rc = print_stats(timing);
-    unlink(timing);
+    if (!kept) unlink(timing);
     rmdir(dir);
     return sent == image + pad_count ? rc : 1;
 }
