@@ -131,12 +131,15 @@ EOF
 
 remembered)
   prepare_upload pic16
-  hex=$HEX
+  # A remembered name beyond ASCII, stored in the ANSI code page as the program stores it.
+  mkdir -p "$E2E_TMP/€Š“”"
+  hex="$E2E_TMP/€Š“”/prog€.hex"
+  cp "$HEX" "$hex"
   mkdir -p "$E2E_TMP/app"
   # Written by hand: blanks, a comment, letters in other cases, and a section of the user's own.
   printf '%s\r\n' "; kept by hand" "[FRMTESSEL]" "comport1_port = COM9" "ComPort1_BaudRate=br9600" \
     "OpenDialog1_FileName=$(winpath "$hex")" "CheckBoxClose_Checked=yes" "NormPos=40,30,0,0" "" \
-    "[Mine]" "a=1" "" >"$ini"
+    "[Mine]" "a=1" "" | iconv -f UTF-8 -t CP1252 >"$ini"
   start_win
   wait_win_history "Opened: $(winpath "$hex" | sed 's/\\/\\\\/g')\\\\nUnknown COM port: COM9\\.\\\\nCOM port set to: COM1\\.$"
   win_state
@@ -158,6 +161,8 @@ remembered)
   [ "$(ini_value frmTessel ComPort1_BaudRate)" = br115200 ] || fail "the forced rate was not stored"
   [ "$(ini_value Mine a)" = 1 ] || fail "the user's own section is gone"
   ! grep -q "kept by hand" "$ini" || fail "the comment was written back"
+  [ "$(ini_value frmTessel OpenDialog1_FileName | iconv -f CP1252 -t UTF-8)" = "$(winpath "$hex")" ] \
+    || fail "the remembered file was not written back in the ANSI code page"
   ;;
 *) fail "no such run: $1" ;;
 esac
