@@ -125,10 +125,12 @@ bool is_time_out(DWORD error) {
 }
 
 // Waits for an overlapped operation that returned ERROR_IO_PENDING; cancels it when the driver
-// lets it run past limit_ms. False with the error code when it failed.
+// lets it run past limit_ms. False with the error code when it failed. An operation without an
+// event of its own ends with the port's handle signalled.
 bool finish_overlapped(HANDLE port, OVERLAPPED& ov, DWORD limit_ms, DWORD& transferred,
                        DWORD& error) {
-    if (WaitForSingleObject(ov.hEvent, limit_ms) != WAIT_OBJECT_0) CancelIoEx(port, &ov);
+    HANDLE done = ov.hEvent != nullptr ? ov.hEvent : port;
+    if (WaitForSingleObject(done, limit_ms) != WAIT_OBJECT_0) CancelIoEx(port, &ov);
     if (!GetOverlappedResult(port, &ov, &transferred, TRUE)) {
         error = GetLastError();
         // A cancelled operation is one that ran out of time, and wine ends a serial read or
@@ -317,6 +319,10 @@ struct Win32SerialPort::Impl {
     std::string name;
     LineSettings settings;
     COMMTIMEOUTS timeouts{};
+    // What the last read learnt of the input queue it left: the queue count it saw less what it
+    // took. Unknown (-1) where the read had to wait, so the count it saw no longer holds. It
+    // answers the first InputWaiting after the read alone: later ones follow the queue.
+    mutable int left_after_read = -1;
     EventHandle read_done;
     EventHandle write_done;
     std::shared_ptr<EventThreadState> events;
@@ -407,6 +413,7 @@ void Win32SerialPort::Open(const std::string& name, const LineSettings& settings
         throw fail(GetLastError());
     if (!SetCommMask(h, EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG)) throw fail(GetLastError());
     d.timeouts = t;
+    d.left_after_read = -1;
     d.handle = h;
     try {
         d.start_event_thread();
@@ -470,6 +477,7 @@ bool Win32SerialPort::IsOpen() const { return impl_->handle != INVALID_HANDLE_VA
 void Win32SerialPort::Purge() {
     Impl& d = *impl_;
     d.require_open();
+    d.left_after_read = -1;
     if (!PurgeComm(d.handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT))
         throw d.failure(GetLastError());
     if (d.events) ++d.events->purges;
@@ -478,17 +486,23 @@ void Win32SerialPort::Purge() {
 std::optional<std::uint8_t> Win32SerialPort::ReadByte(int timeout_ms) {
     Impl& d = *impl_;
     d.require_open();
+    d.left_after_read = -1;
     // Under wine an overlapped read that should return at once stays pending when nothing
     // waits, and a read of a vanished device ends like a quiet line; asking the queue first
     // answers both.
     DWORD errors = 0;
     COMSTAT stat{};
     if (!ClearCommError(d.handle, &errors, &stat)) throw d.failure(GetLastError());
-    if (stat.cbInQue == 0 && timeout_ms <= 0) return std::nullopt;
+    if (stat.cbInQue == 0 && timeout_ms <= 0) {
+        d.left_after_read = 0;
+        return std::nullopt;
+    }
     d.set_read_timeout(stat.cbInQue > 0 ? 0 : timeout_ms);
     OVERLAPPED ov{};
-    ov.hEvent = d.read_done.h;
-    ResetEvent(ov.hEvent);
+    // A byte that waits is read at once under the no-wait time-outs, so that read needs no event:
+    // under wine each setting and resetting of one is a call into the system. ReadFile resets
+    // the event of a read that may wait itself.
+    if (stat.cbInQue == 0) ov.hEvent = d.read_done.h;
     std::uint8_t byte = 0;
     DWORD n = 0;
     if (!ReadFile(d.handle, &byte, 1, &n, &ov)) {
@@ -499,6 +513,8 @@ std::optional<std::uint8_t> Win32SerialPort::ReadByte(int timeout_ms) {
     }
     if (n == 0) return std::nullopt;
     if (d.events) ++d.events->bytes_read;
+    // A byte that was waiting already: the queue held cbInQue and this read took one of them.
+    if (stat.cbInQue > 0) d.left_after_read = static_cast<int>(stat.cbInQue) - 1;
     return byte;
 }
 
@@ -507,8 +523,7 @@ void Win32SerialPort::Write(const std::uint8_t* data, std::size_t size) {
     d.require_open();
     if (size == 0) return;
     OVERLAPPED ov{};
-    ov.hEvent = d.write_done.h;
-    ResetEvent(ov.hEvent);
+    ov.hEvent = d.write_done.h;  // WriteFile resets it itself
     DWORD n = 0;
     DWORD count = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
     if (!WriteFile(d.handle, data, count, &n, &ov)) {
@@ -530,6 +545,12 @@ void Win32SerialPort::Write(const std::uint8_t* data, std::size_t size) {
 bool Win32SerialPort::InputWaiting() const {
     const Impl& d = *impl_;
     if (d.handle == INVALID_HANDLE_VALUE) return false;
+    // The read has just counted the queue; asking again would cost a call into the system per
+    // poll. A byte that came since is news for the event thread's receive notification.
+    if (const int left = d.left_after_read; left >= 0) {
+        d.left_after_read = -1;
+        return left > 0;
+    }
     DWORD errors = 0;
     COMSTAT stat{};
     return ClearCommError(d.handle, &errors, &stat) && stat.cbInQue > 0;
