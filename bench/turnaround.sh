@@ -4,6 +4,7 @@
 # minimal Win32 host under wine for Flintwise.exe. For each: the median, the sum over the whole
 # upload, and the medians of the first and the last 4 KB of the image, so any growth with the
 # terminal log's length shows; then both ratios. Prints figures; asserts nothing.
+# TURNAROUND_HALF=linux or TURNAROUND_HALF=win runs one half alone; both run by default.
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
 
@@ -32,6 +33,8 @@ make_64k_hex "$hex"
 length=$("$FLINTWISE_EXPECTED" "$hex" 0 "$E2E_TMP/expected.bin")
 echo "image: $length bytes (a 64 KB srec_cat file under family 0) + 63 pad bytes"
 
+half=${TURNAROUND_HALF:-both}
+if [ "$half" != win ]; then
 echo "--- Linux"
 "$FLINTWISE_TURNAROUND_REF" --sim "$FLINTWISE_SIM" --bytes "$length" --timing "$E2E_TMP/ref.timing" >/dev/null
 figures "minimal C host" "$E2E_TMP/ref.timing"
@@ -45,8 +48,9 @@ wait_sim 600 >/dev/null
 figures flintwise-gtk "$E2E_TMP/gtk.timing"
 ratios flintwise-gtk
 kill "$GTK_PID" 2>/dev/null || true
+fi
 
-if [ -n "${FLINTWISE_WIN_BUILD_DIR:-}" ] && [ -n "${WINEPREFIX:-}" ]; then
+if [ "$half" != linux ] && [ -n "${FLINTWISE_WIN_BUILD_DIR:-}" ] && [ -n "${WINEPREFIX:-}" ]; then
   echo "--- Windows (wine)"
   # The minimal host in a prefix of its own, with COM1 on the simulator's pty as start_win sets it.
   base_prefix=$WINEPREFIX

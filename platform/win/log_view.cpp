@@ -56,7 +56,10 @@ void update_scroll_bar(HWND h, const LogState& s) {
     si.nMax = std::max(0, static_cast<int>(s.lines.size()) - 1);
     si.nPage = static_cast<UINT>(page_of(h, s));
     si.nPos = s.top;
-    SetScrollInfo(h, SB_VERT, &si, TRUE);
+    // Drawn at the next paint of the frame rather than now: under wine a scroll bar drawn at
+    // once costs milliseconds, also for a view that lies outside the window's visible part.
+    SetScrollInfo(h, SB_VERT, &si, FALSE);
+    RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
 }
 
 void scroll_to(HWND h, LogState& s, int top) {

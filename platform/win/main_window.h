@@ -122,6 +122,7 @@ private:
     Visual* VisualOf(Control c) const;
     void RepaintProgress();
     void RepaintLamps();
+    void RepaintLater();
     HFONT Font(const char* face, int points, bool bold, bool upward = false);
     void MessageBoxOf(const std::string& text, UINT type) const;
 

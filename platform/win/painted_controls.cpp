@@ -67,6 +67,8 @@ void paint_lamp(HDC dc, bool lit, COLORREF background) {
 }
 
 void paint_progress(HDC dc, const RECT& rc, const Visual& v) {
+    v.drawn_position = v.position;
+    v.drawn_max = v.max;
     fill(dc, rc, rgb(0xFFFFFF));
     SetDCBrushColor(dc, rgb(0x9A9A9A));
     FrameRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));

@@ -12,7 +12,7 @@ namespace flintwise::win {
 
 // The window class of every painted control; its creation parameter is the control's Visual.
 inline constexpr const wchar_t* view_class = L"FlintwiseView";
-// The lamps' screen catches up on this period, however fast they change.
+// The lamps' and the progress bar's screen catches up on this period, however fast they change.
 inline constexpr UINT_PTR lamp_timer_id = 2;
 inline constexpr UINT lamp_period_ms = 30;
 
@@ -34,6 +34,8 @@ struct Visual {
     bool upward = false;
     int position = 0;
     int max = 100;
+    mutable int drawn_position = 0;  // of the progress bar: what it drew last
+    mutable int drawn_max = 100;
 };
 
 // Registers the painted controls' window class; false if it cannot be registered.

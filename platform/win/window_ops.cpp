@@ -71,9 +71,21 @@ int MainWindow::GetTag(Control c) const {
 }
 
 void MainWindow::RepaintLamps() {
-    for (const auto& v : visuals_)
+    for (const auto& v : visuals_) {
         if (v->lit_lamp != nullptr && v->drawn_lit != v->lit_lamp->lit_shown)
             InvalidateRect(v->hwnd, nullptr, FALSE);
+        if (v->kind == Kind::progress && (v->drawn_position != v->position || v->drawn_max != v->max))
+            InvalidateRect(v->hwnd, nullptr, FALSE);
+    }
+}
+
+// Each repaint costs about half a millisecond under wine, and the lamps and the progress bar
+// change on every byte: the screen catches up on a short period, however fast they change.
+void MainWindow::RepaintLater() {
+    if (hwnd_ == nullptr || destroyed_) return;
+    if (!lamp_timer_running_)
+        lamp_timer_running_ = SetTimer(hwnd_, lamp_timer_id, lamp_period_ms, nullptr) != 0;
+    if (!lamp_timer_running_) RepaintLamps();
 }
 
 void MainWindow::SetVisible(Control c, bool visible) {
@@ -82,12 +94,8 @@ void MainWindow::SetVisible(Control c, bool visible) {
     if (Visual* v = VisualOf(c); v != nullptr && v->kind == Kind::lamp_on) {
         // Shown and hidden windows cost about a millisecond each under wine, and the lamps
         // change on every serial event: the unlit lamp draws the lit picture instead.
-        // Each repaint costs about half a millisecond there too, so the screen catches up on a
-        // short period, however fast the lamps change.
         v->lit_shown = visible;
-        if (!lamp_timer_running_ && hwnd_ != nullptr)
-            lamp_timer_running_ = SetTimer(hwnd_, lamp_timer_id, lamp_period_ms, nullptr) != 0;
-        if (!lamp_timer_running_) RepaintLamps();
+        RepaintLater();
         return;
     }
     // The lamps are set on every serial notification, mostly to the state they have; under
@@ -186,9 +194,7 @@ int MainWindow::GetBaudIndex() const { return -1; }
 
 // --- progress bar --------------------------------------------------------------------------
 
-void MainWindow::RepaintProgress() {
-    if (!destroyed_) InvalidateRect(children_[id_ProgressBar1], nullptr, FALSE);
-}
+void MainWindow::RepaintProgress() { RepaintLater(); }
 
 void MainWindow::SetProgressMax(int max) {
     for (auto& v : visuals_)

@@ -1,4 +1,4 @@
-// The serial port of the Windows program: overlapped comm API calls and the port's event thread.
+// The serial port of the Windows program: comm API calls and the port's event thread.
 #include "platform/win/serial/win32_serial_port.h"
 
 #include <windows.h>
@@ -15,9 +15,6 @@ namespace flintwise {
 
 namespace {
 
-// Margin on top of the comm time-outs before an overlapped operation that the driver should
-// have ended is cancelled; it only matters when a driver ignores COMMTIMEOUTS.
-constexpr DWORD overdue_margin_ms = 2000;
 // How long Close lets a sink call that is in progress finish before it leaves the event thread
 // to end by itself.
 constexpr DWORD sink_grace_ms = 250;
@@ -108,7 +105,7 @@ void fill_dcb(DCB& dcb, const LineSettings& s) {
     dcb.EvtChar = 0;
 }
 
-// One overlapped operation's event, owned.
+// An event, owned.
 struct EventHandle {
     HANDLE h = nullptr;
     EventHandle() : h(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
@@ -124,21 +121,6 @@ bool is_time_out(DWORD error) {
            error == WAIT_TIMEOUT || error == ERROR_COUNTER_TIMEOUT;
 }
 
-// Waits for an overlapped operation that returned ERROR_IO_PENDING; cancels it when the driver
-// lets it run past limit_ms. False with the error code when it failed.
-bool finish_overlapped(HANDLE port, OVERLAPPED& ov, DWORD limit_ms, DWORD& transferred,
-                       DWORD& error) {
-    if (WaitForSingleObject(ov.hEvent, limit_ms) != WAIT_OBJECT_0) CancelIoEx(port, &ov);
-    if (!GetOverlappedResult(port, &ov, &transferred, TRUE)) {
-        error = GetLastError();
-        // A cancelled operation is one that ran out of time, and wine ends a serial read or
-        // write that reached its COMMTIMEOUTS with a time-out status where Windows succeeds
-        // with a short count: neither is a failure of the port.
-        return is_time_out(error);
-    }
-    return true;
-}
-
 }  // namespace
 
 // What the event thread shares with the port. It lives as long as either of them needs it, so
@@ -147,11 +129,7 @@ struct EventThreadState {
     std::mutex mutex;
     HANDLE comm = INVALID_HANDLE_VALUE;  // INVALID once Close has closed the port
     bool stopping = false;
-    bool wait_pending = false;  // a WaitCommEvent is in flight on ov
     bool in_sink = false;
-    DWORD mask = 0;  // written by the overlapped WaitCommEvent
-    OVERLAPPED ov{};
-    EventHandle wait_done;
     EventHandle stop;
     EventHandle finished;
     SerialEventSink sink;
@@ -181,9 +159,11 @@ bool deliver(EventThreadState& st, unsigned events) {
     return !st.stopping;
 }
 
-// Stands in for WaitCommEvent where the driver cannot wait for comm events: wine fails every
-// wait on a port without modem lines, a pty for one. Reports characters that came and a
-// transmitter that ran empty after a write, as the events would.
+// The event thread looks at the queues rather than waiting in WaitCommEvent: that needs an
+// overlapped handle, and under wine each overlapped read or write costs several wineserver round
+// trips more than a plain one (about 0.4 ms a byte in all), while wine fails every wait on a port
+// without modem lines, a pty for one, anyway. Reports characters that came and a transmitter
+// that ran empty after a write, as the events would.
 void watch_queues(EventThreadState& st) {
     // Characters received so far = those waiting + those the window thread took; a rise means
     // new ones came, even when the queue looks the same as at the last look.
@@ -217,55 +197,7 @@ void watch_queues(EventThreadState& st) {
 }
 
 void run_event_thread(std::shared_ptr<EventThreadState> st) {
-    unsigned empty_completions = 0;
-    for (;;) {
-        bool pending = false;
-        bool failed = false;
-        DWORD mask = 0;
-        {
-            std::lock_guard lock(st->mutex);
-            if (st->stopping) break;
-            ResetEvent(st->wait_done.h);
-            st->ov = OVERLAPPED{};
-            st->ov.hEvent = st->wait_done.h;
-            st->mask = 0;
-            if (WaitCommEvent(st->comm, &st->mask, &st->ov))
-                mask = st->mask;
-            else if (GetLastError() == ERROR_IO_PENDING)
-                st->wait_pending = pending = true;
-            else
-                failed = true;
-        }
-        if (pending) {
-            HANDLE handles[2] = {st->wait_done.h, st->stop.h};
-            WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-            std::lock_guard lock(st->mutex);
-            if (st->stopping) break;  // Close has ended the wait itself
-            DWORD n = 0;
-            failed = !GetOverlappedResult(st->comm, &st->ov, &n, FALSE);
-            st->wait_pending = false;
-            mask = st->mask;
-        }
-        // A driver whose waits fail, or keep ending with nothing, gets watched instead.
-        if (failed || (mask == 0 && ++empty_completions > 3)) {
-            watch_queues(*st);
-            break;
-        }
-        if (mask != 0) empty_completions = 0;
-        unsigned events = 0;
-        {
-            std::lock_guard lock(st->mutex);
-            if (st->stopping) break;
-            if (mask & (EV_RXCHAR | EV_RXFLAG)) {
-                DWORD errors = 0;
-                COMSTAT stat{};
-                if (ClearCommError(st->comm, &errors, &stat) && stat.cbInQue > 0)
-                    events |= serial_event_rx_char;
-            }
-            if (mask & EV_TXEMPTY) events |= serial_event_tx_empty;
-        }
-        if (!deliver(*st, events)) break;
-    }
+    watch_queues(*st);
     SetEvent(st->finished.h);
 }
 
@@ -317,8 +249,10 @@ struct Win32SerialPort::Impl {
     std::string name;
     LineSettings settings;
     COMMTIMEOUTS timeouts{};
-    EventHandle read_done;
-    EventHandle write_done;
+    // What the last read learnt of the input queue it left: the queue count it saw less what it
+    // took. Unknown (-1) where the read had to wait, so the count it saw no longer holds. It
+    // answers the first InputWaiting after the read alone: later ones follow the queue.
+    mutable int left_after_read = -1;
     std::shared_ptr<EventThreadState> events;
     std::thread event_thread;
 
@@ -376,7 +310,7 @@ void Win32SerialPort::Open(const std::string& name, const LineSettings& settings
     d.claim = claim_port(name);
     if (d.claim == nullptr) throw d.failure(ERROR_ACCESS_DENIED);
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* this program alone */,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+                           nullptr, OPEN_EXISTING, 0 /* one operation at a time */, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         d.release_claim();
@@ -407,6 +341,7 @@ void Win32SerialPort::Open(const std::string& name, const LineSettings& settings
         throw fail(GetLastError());
     if (!SetCommMask(h, EV_RXCHAR | EV_TXEMPTY | EV_RXFLAG)) throw fail(GetLastError());
     d.timeouts = t;
+    d.left_after_read = -1;
     d.handle = h;
     try {
         d.start_event_thread();
@@ -438,18 +373,6 @@ void Win32SerialPort::Close() {
         st->stopping = true;
         SetEvent(st->stop.h);
         in_sink = st->in_sink;
-        if (st->wait_pending) {
-            SetCommMask(h, 0);  // completes the pending WaitCommEvent
-            DWORD n = 0;
-            if (WaitForSingleObject(st->ov.hEvent, 1000) != WAIT_OBJECT_0) CancelIoEx(h, &st->ov);
-            if (WaitForSingleObject(st->ov.hEvent, 1000) == WAIT_OBJECT_0) {
-                GetOverlappedResult(h, &st->ov, &n, FALSE);
-            } else {
-                // The system may still write into ov; keep the state alive for good.
-                new std::shared_ptr<EventThreadState>(st);
-            }
-            st->wait_pending = false;
-        }
         CloseHandle(h);
         st->comm = INVALID_HANDLE_VALUE;
     } else {
@@ -470,6 +393,7 @@ bool Win32SerialPort::IsOpen() const { return impl_->handle != INVALID_HANDLE_VA
 void Win32SerialPort::Purge() {
     Impl& d = *impl_;
     d.require_open();
+    d.left_after_read = -1;
     if (!PurgeComm(d.handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT))
         throw d.failure(GetLastError());
     if (d.events) ++d.events->purges;
@@ -478,27 +402,30 @@ void Win32SerialPort::Purge() {
 std::optional<std::uint8_t> Win32SerialPort::ReadByte(int timeout_ms) {
     Impl& d = *impl_;
     d.require_open();
-    // Under wine an overlapped read that should return at once stays pending when nothing
-    // waits, and a read of a vanished device ends like a quiet line; asking the queue first
-    // answers both.
+    d.left_after_read = -1;
+    // Under wine a read of a vanished device ends like a quiet line; asking the queue first
+    // tells them apart, and a poll of a quiet line ends here.
     DWORD errors = 0;
     COMSTAT stat{};
     if (!ClearCommError(d.handle, &errors, &stat)) throw d.failure(GetLastError());
-    if (stat.cbInQue == 0 && timeout_ms <= 0) return std::nullopt;
+    if (stat.cbInQue == 0 && timeout_ms <= 0) {
+        d.left_after_read = 0;
+        return std::nullopt;
+    }
     d.set_read_timeout(stat.cbInQue > 0 ? 0 : timeout_ms);
-    OVERLAPPED ov{};
-    ov.hEvent = d.read_done.h;
-    ResetEvent(ov.hEvent);
     std::uint8_t byte = 0;
     DWORD n = 0;
-    if (!ReadFile(d.handle, &byte, 1, &n, &ov)) {
-        DWORD error = GetLastError();
-        if (error != ERROR_IO_PENDING) throw d.failure(error);
-        DWORD limit = static_cast<DWORD>(timeout_ms > 0 ? timeout_ms : 0) + overdue_margin_ms;
-        if (!finish_overlapped(d.handle, ov, limit, n, error)) throw d.failure(error);
+    if (!ReadFile(d.handle, &byte, 1, &n, nullptr)) {
+        // wine ends a read that reached its time-out with a time-out status where Windows
+        // succeeds with nothing read: no failure of the port.
+        const DWORD error = GetLastError();
+        if (!is_time_out(error)) throw d.failure(error);
+        n = 0;
     }
     if (n == 0) return std::nullopt;
     if (d.events) ++d.events->bytes_read;
+    // A byte that was waiting already: the queue held cbInQue and this read took one of them.
+    if (stat.cbInQue > 0) d.left_after_read = static_cast<int>(stat.cbInQue) - 1;
     return byte;
 }
 
@@ -506,18 +433,12 @@ void Win32SerialPort::Write(const std::uint8_t* data, std::size_t size) {
     Impl& d = *impl_;
     d.require_open();
     if (size == 0) return;
-    OVERLAPPED ov{};
-    ov.hEvent = d.write_done.h;
-    ResetEvent(ov.hEvent);
     DWORD n = 0;
     DWORD count = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-    if (!WriteFile(d.handle, data, count, &n, &ov)) {
-        DWORD error = GetLastError();
-        if (error != ERROR_IO_PENDING) throw d.failure(error);
-        unsigned long long limit = static_cast<unsigned long long>(d.timeouts.WriteTotalTimeoutMultiplier) * count +
-                                   d.timeouts.WriteTotalTimeoutConstant + overdue_margin_ms;
-        if (limit > INFINITE - 1) limit = INFINITE - 1;
-        if (!finish_overlapped(d.handle, ov, static_cast<DWORD>(limit), n, error)) throw d.failure(error);
+    if (!WriteFile(d.handle, data, count, &n, nullptr)) {
+        // A write that reached its time-out is told below by its count.
+        const DWORD error = GetLastError();
+        if (!is_time_out(error)) throw d.failure(error);
     }
     // Bytes that could not go out in time must not pass for sent: the device would receive an
     // image with a hole in it.
@@ -530,6 +451,12 @@ void Win32SerialPort::Write(const std::uint8_t* data, std::size_t size) {
 bool Win32SerialPort::InputWaiting() const {
     const Impl& d = *impl_;
     if (d.handle == INVALID_HANDLE_VALUE) return false;
+    // The read has just counted the queue; asking again would cost a call into the system per
+    // poll. A byte that came since is news for the event thread's receive notification.
+    if (const int left = d.left_after_read; left >= 0) {
+        d.left_after_read = -1;
+        return left > 0;
+    }
     DWORD errors = 0;
     COMSTAT stat{};
     return ClearCommError(d.handle, &errors, &stat) && stat.cbInQue > 0;
