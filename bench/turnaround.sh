@@ -4,6 +4,7 @@
 # minimal Win32 host under wine for Flintwise.exe. For each: the median, the sum over the whole
 # upload, and the medians of the first and the last 4 KB of the image, so any growth with the
 # terminal log's length shows; then both ratios. Prints figures; asserts nothing.
+# TURNAROUND_KEEP=DIR keeps each run's timing files (ns per request, in order) in DIR.
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
 
@@ -33,7 +34,10 @@ length=$("$FLINTWISE_EXPECTED" "$hex" 0 "$E2E_TMP/expected.bin")
 echo "image: $length bytes (a 64 KB srec_cat file under family 0) + 63 pad bytes"
 
 echo "--- Linux"
+# The first request waits for the user's click on the upload button (here the test's), not for
+# the host: both Linux figures start at the second.
 "$FLINTWISE_TURNAROUND_REF" --sim "$FLINTWISE_SIM" --bytes "$length" --timing "$E2E_TMP/ref.timing" >/dev/null
+sed -i 1d "$E2E_TMP/ref.timing"
 figures "minimal C host" "$E2E_TMP/ref.timing"
 REF_MEDIAN=$MEDIAN REF_SUM=$SUM
 
@@ -42,7 +46,9 @@ start_gtk
 gtk_open_and_connect "$hex"
 click "name=ButtonStartBootloader "
 wait_sim 600 >/dev/null
+sed -i 1d "$E2E_TMP/gtk.timing"
 figures flintwise-gtk "$E2E_TMP/gtk.timing"
+if [ -n "${TURNAROUND_KEEP:-}" ]; then cp "$E2E_TMP/ref.timing" "$E2E_TMP/gtk.timing" "$TURNAROUND_KEEP/"; fi
 ratios flintwise-gtk
 kill "$GTK_PID" 2>/dev/null || true
 
