@@ -5,6 +5,7 @@
 # upload, and the medians of the first and the last 4 KB of the image, so any growth with the
 # terminal log's length shows; then both ratios. Prints figures; asserts nothing.
 # TURNAROUND_HALF=linux or TURNAROUND_HALF=win runs one half alone; both run by default.
+# TURNAROUND_KEEP=DIR keeps each run's timing files (ns per request, in order) in DIR.
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
 
@@ -36,7 +37,10 @@ echo "image: $length bytes (a 64 KB srec_cat file under family 0) + 63 pad bytes
 half=${TURNAROUND_HALF:-both}
 if [ "$half" != win ]; then
 echo "--- Linux"
+# The first request waits for the user's click on the upload button (here the test's), not for
+# the host: both Linux figures start at the second.
 "$FLINTWISE_TURNAROUND_REF" --sim "$FLINTWISE_SIM" --bytes "$length" --timing "$E2E_TMP/ref.timing" >/dev/null
+sed -i 1d "$E2E_TMP/ref.timing"
 figures "minimal C host" "$E2E_TMP/ref.timing"
 REF_MEDIAN=$MEDIAN REF_SUM=$SUM
 
@@ -45,7 +49,9 @@ start_gtk
 gtk_open_and_connect "$hex"
 click "name=ButtonStartBootloader "
 wait_sim 600 >/dev/null
+sed -i 1d "$E2E_TMP/gtk.timing"
 figures flintwise-gtk "$E2E_TMP/gtk.timing"
+if [ -n "${TURNAROUND_KEEP:-}" ]; then cp "$E2E_TMP/ref.timing" "$E2E_TMP/gtk.timing" "$TURNAROUND_KEEP/"; fi
 ratios flintwise-gtk
 kill "$GTK_PID" 2>/dev/null || true
 fi
@@ -63,6 +69,8 @@ if [ "$half" != linux ] && [ -n "${FLINTWISE_WIN_BUILD_DIR:-}" ] && [ -n "${WINE
     wine "$FLINTWISE_WIN_BUILD_DIR/bench/win_serial/turnaround_ref_win.exe" COM1 "$length" >/dev/null 2>&1
   wait_sim 600 >/dev/null
   WINEPREFIX="$ref_prefix" wineserver -k >/dev/null 2>&1 || true
+  # As on Linux, the first request waits for the start (a click), not for the host.
+  sed -i 1d "$E2E_TMP/winref.timing"
   figures "minimal Win32 host (wine)" "$E2E_TMP/winref.timing"
   REF_MEDIAN=$MEDIAN REF_SUM=$SUM
 
@@ -70,6 +78,8 @@ if [ "$half" != linux ] && [ -n "${FLINTWISE_WIN_BUILD_DIR:-}" ] && [ -n "${WINE
   win_open_and_connect "$hex"
   win_click ButtonStartBootloader
   wait_sim 1500 >/dev/null
+  sed -i 1d "$E2E_TMP/win.timing"
   figures "Flintwise.exe (wine)" "$E2E_TMP/win.timing"
+  if [ -n "${TURNAROUND_KEEP:-}" ]; then cp "$E2E_TMP/winref.timing" "$E2E_TMP/win.timing" "$TURNAROUND_KEEP/"; fi
   ratios Flintwise.exe
 fi

@@ -587,11 +587,52 @@ constexpr gint toolkit_idle_priority = G_PRIORITY_HIGH_IDLE;
 // per byte; the screen needs the toolkit's work only once a frame.
 constexpr gint64 frame_us = 16000;
 
+// GLib's check, when no source at or above the given priority is ready, goes on down the list and
+// hands back the first ready one below it: an idle of the toolkit (laying out the new log lines,
+// resizing), which then ran at every poll instead of once a frame. This source, always ready
+// inside dispatch_ready_events and alone at its priority, is what the check finds there instead;
+// its dispatch marks that nothing above it was ready.
+struct FrameGuard {
+    GSource source;
+    bool armed;
+    int hit_depth;  // the dispatch depth at which the guard last ran
+};
+
+gboolean guard_prepare(GSource* source, gint* timeout) {
+    *timeout = -1;
+    return reinterpret_cast<FrameGuard*>(source)->armed;
+}
+
+gboolean guard_check(GSource* source) { return reinterpret_cast<FrameGuard*>(source)->armed; }
+
+gboolean guard_dispatch(GSource* source, GSourceFunc, gpointer) {
+    reinterpret_cast<FrameGuard*>(source)->hit_depth = g_main_depth();
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs guard_funcs = {guard_prepare, guard_check, guard_dispatch, nullptr, nullptr, nullptr};
+
+FrameGuard& frame_guard() {
+    static FrameGuard* guard = [] {
+        GSource* source = g_source_new(&guard_funcs, sizeof(FrameGuard));
+        g_source_set_priority(source, toolkit_idle_priority - 1);
+        g_source_set_can_recurse(source, TRUE);
+        g_source_attach(source, g_main_context_default());
+        auto* g = reinterpret_cast<FrameGuard*>(source);
+        g->armed = false;
+        g->hit_depth = -1;
+        return g;
+    }();
+    return *guard;
+}
+
 // One pass of the main loop that dispatches only the sources above the toolkit's idle work
 // that are ready now; false when none was.
 bool dispatch_ready_events() {
     GMainContext* context = g_main_context_default();
     if (!g_main_context_acquire(context)) return false;
+    FrameGuard& guard = frame_guard();
+    guard.armed = true;
     gint ready_priority = G_MAXINT;
     g_main_context_prepare(context, &ready_priority);
     const gint limit = std::min(ready_priority, toolkit_idle_priority - 1);
@@ -606,10 +647,14 @@ bool dispatch_ready_events() {
         n = g_main_context_query(context, limit, &timeout, fds, n);
     }
     if (n > 0) g_poll(fds, static_cast<guint>(n), 0);
-    const bool ready = g_main_context_check(context, limit, fds, n);
-    if (ready) g_main_context_dispatch(context);
+    const bool any = g_main_context_check(context, limit, fds, n);
+    guard.armed = false;
+    // Sources of a nested pass run one dispatch level deeper and leave other marks.
+    const int depth = g_main_depth() + 1;
+    guard.hit_depth = -1;
+    if (any) g_main_context_dispatch(context);
     g_main_context_release(context);
-    return ready;
+    return any && guard.hit_depth != depth;
 }
 
 }  // namespace

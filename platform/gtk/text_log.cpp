@@ -146,7 +146,10 @@ void TextLog::on_extent_changed(GtkAdjustment*, gpointer self) {
 gboolean TextLog::on_user_scroll(GtkWidget*, GdkEvent*, gpointer self) {
     // The scroll itself happens in the toolkit's handler after this one.
     auto* log = static_cast<TextLog*>(self);
-    if (!log->check_source_) log->check_source_ = g_idle_add(check_follow, log);
+    // Above the toolkit's idle work, which waits for the end of the frame during an upload, so
+    // that no follow of the end comes between the user's scroll and this look at it.
+    if (!log->check_source_)
+        log->check_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, check_follow, log, nullptr);
     return FALSE;
 }
 

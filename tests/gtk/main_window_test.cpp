@@ -682,6 +682,52 @@ TEST_F(MainWindowTest, BetweenFramesEveryLineIsInTheLogAndAClickRunsInTheVeryNex
     })) << "the terminal log did not follow its end within 30 s";
 }
 
+TEST_F(MainWindowTest, BetweenFramesTheToolkitsIdleWorkWaitsAndEveryEventAboveItRuns) {
+    // Line layout and resizing run as idles below the events; between frames a poll leaves them
+    // for the frame's end but still runs every event that is ready, also one that a handler
+    // makes ready after processing events of its own inside it.
+    struct Seen {
+        GtkMainWindow* window;
+        bool toolkit_idle = false;
+        bool nested_ran = false;
+        bool added_after_nested = false;
+    };
+    int valid_trials = 0;
+    for (int trial = 0; trial < 20 && valid_trials < 3; ++trial) {
+        Seen seen{window_.get()};
+        g_usleep(20000);
+        const gint64 frame_start = g_get_monotonic_time();
+        window_->ProcessMessages();  // a frame's end: the toolkit catches up here
+        g_idle_add_full(G_PRIORITY_HIGH_IDLE + 10, [](gpointer s) -> gboolean {
+            static_cast<Seen*>(s)->toolkit_idle = true;
+            return FALSE;
+        }, &seen, nullptr);
+        g_timeout_add(0, [](gpointer s) -> gboolean {
+            auto* seen = static_cast<Seen*>(s);
+            g_timeout_add(0, [](gpointer s) -> gboolean {
+                static_cast<Seen*>(s)->nested_ran = true;
+                return FALSE;
+            }, seen);
+            seen->window->ProcessMessages();
+            g_timeout_add(0, [](gpointer s) -> gboolean {
+                static_cast<Seen*>(s)->added_after_nested = true;
+                return FALSE;
+            }, seen);
+            return FALSE;
+        }, &seen);
+        window_->ProcessMessages();
+        const bool within_frame = g_get_monotonic_time() - frame_start < 12000;
+        EXPECT_TRUE(seen.nested_ran);
+        EXPECT_TRUE(seen.added_after_nested) << "an event ready in this poll waited for the next";
+        if (within_frame) {
+            ++valid_trials;
+            EXPECT_FALSE(seen.toolkit_idle) << "the toolkit's idle work ran between frames";
+        }
+        EXPECT_TRUE(pump_until([&] { return seen.toolkit_idle; }));
+    }
+    EXPECT_GT(valid_trials, 0) << "no poll came within its frame";
+}
+
 TEST_F(MainWindowTest, AFailureLeavingAHandlerIsShownInTheErrorDialog) {
     MainWindowEvents events;
     events.connect_click = [] { throw std::runtime_error("'ZZ' is not a valid integer value"); };
