@@ -1,10 +1,12 @@
 // The modal port setup dialog "Setup" of Flintwise.exe: six drop-down lists, OK and Cancel.
 #include "platform/win/setup_dialog.h"
 
-#include <cwctype>
 #include <type_traits>
 #include <string>
 #include <vector>
+
+#include "core/ascii_case.h"
+#include "platform/win/utf8_text.h"
 
 namespace flintwise::win {
 
@@ -17,32 +19,6 @@ constexpr const char* parity_texts[] = {"None", "Odd", "Even", "Mark", "Space"};
 constexpr const char* flow_control_texts[] = {"Hardware", "Software", "None", "Custom"};
 constexpr const wchar_t* list_labels[setup_list_count] = {L"Port",      L"Baud rate", L"Data bits",
                                                           L"Stop bits", L"Parity",    L"Flow control"};
-
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string utf8(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                            nullptr);
-    return s;
-}
-
-bool same_ignoring_case(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(a[i]) != std::towupper(b[i])) return false;
-    return true;
-}
 
 // A dialog template built in memory: a DLGTEMPLATE and its items, in dialog units.
 class Template {
@@ -106,23 +82,23 @@ void add_item(HWND list, const std::wstring& text) {
 
 void fill_list(HWND dialog, int id, const char* const* texts, int count, int selected) {
     HWND list = GetDlgItem(dialog, id);
-    for (int i = 0; i < count; ++i) add_item(list, wide(texts[i]));
+    for (int i = 0; i < count; ++i) add_item(list, to_wide(texts[i]));
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 void fill_ports(HWND dialog, const Session& s) {
     HWND list = GetDlgItem(dialog, id_SetupPort);
-    const std::wstring current = wide(s.choice->port);
+    const std::string& current = s.choice->port;
     int selected = -1;
     for (const std::string& port : *s.ports) {
-        const std::wstring name = wide(port);
-        if (selected < 0 && same_ignoring_case(name, current))
+        // The same match as the first show's port check.
+        if (selected < 0 && equal_ignoring_ascii_case(port, current))
             selected = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
-        add_item(list, name);
+        add_item(list, to_wide(port));
     }
     if (selected < 0 && !current.empty()) {
         selected = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
-        add_item(list, current);
+        add_item(list, to_wide(current));
     }
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
@@ -166,7 +142,7 @@ void take(HWND dialog, SetupChoice& c) {
             std::wstring name(static_cast<std::size_t>(n) + 1, L'\0');
             SendMessageW(ports, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name.data()));
             name.resize(static_cast<std::size_t>(n));
-            c.port = utf8(name);
+            c.port = to_utf8(name);
         }
     }
     auto pick = [dialog](int id, int count, auto& field) {
