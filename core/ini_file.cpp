@@ -1,6 +1,8 @@
 // The in-memory copy of an INI file.
 #include "core/ini_file.h"
 
+#include <unordered_map>
+
 #include "core/ascii_case.h"
 
 namespace flintwise {
@@ -103,11 +105,16 @@ std::vector<IniFile::Entry> IniFile::Keys(std::string_view section) const {
     std::vector<Entry> keys;
     const Section* s = FindSection(section);
     if (s == nullptr) return keys;
+    // One pass with an index by folded name: a section of many keys, typed or pasted in by
+    // hand, must cost time in proportion to its lines, not to their square.
+    std::unordered_map<std::string, std::size_t> index;
     for (const Line& line : s->lines) {
         if (!line.is_key) continue;
-        bool seen = false;
-        for (const Entry& e : keys) seen = seen || equal_ignoring_ascii_case(e.first, line.text);
-        if (!seen) keys.emplace_back(line.text, *Get(section, line.text));
+        const auto [at, added] = index.try_emplace(ascii_lowered(line.text), keys.size());
+        if (added)
+            keys.emplace_back(line.text, line.value);
+        else
+            keys[at->second].second = line.value;  // the last line of a key counts
     }
     return keys;
 }

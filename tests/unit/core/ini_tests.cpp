@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/ini_file.h"
 #include "core_fixtures.h"
@@ -80,6 +81,20 @@ TEST(IniRead, TheLastDuplicateCounts) {
     EXPECT_EQ(ini.Serialize(), test::crlf("[S]\nA=first\nOnlyInFirst=1\nA=second\n\n"
                                           "[T]\nX=1\n\n"
                                           "[s]\nA=new\nB=2\nb=new B\nC=added\n\n"));
+}
+
+// A section pasted full by hand: every key once at its first line, the last value counting.
+TEST(IniRead, ASectionOfManyKeysListsEachOnce) {
+    constexpr int count = 200000;
+    std::string text = "[frmTessel\\ComPort1_FlowControl]\n";
+    for (int i = 0; i < count; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < count; i += 1000) text += "KEY" + std::to_string(i) + "=again\n";
+    const std::vector<Entry> keys = IniFile::Parse(text).Keys("frmtessel\\comport1_flowcontrol");
+    ASSERT_EQ(keys.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(keys[0], (Entry{"Key0", "again"}));
+    EXPECT_EQ(keys[1], (Entry{"Key1", "1"}));
+    EXPECT_EQ(keys[count - 1], (Entry{"Key" + std::to_string(count - 1), std::to_string(count - 1)}));
+    EXPECT_EQ(keys[2000], (Entry{"Key2000", "again"}));
 }
 
 TEST(IniWrite, OneEmptyLineAfterEachSectionAndCommentsDropped) {
