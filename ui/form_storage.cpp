@@ -2,8 +2,10 @@
 #include "ui/form_storage.h"
 
 #include <charconv>
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,7 +49,7 @@ bool one_of(std::string_view v, std::initializer_list<std::string_view> words) {
 }
 
 // The readings of one stored value; nullopt leaves the property as it was. An empty value is
-// 0 for every kind but a text.
+// 0 for an enumeration, an integer and a character, unreadable for a boolean.
 template <typename T>
 std::optional<T> parse_value(const std::string& v) {
     if constexpr (std::is_same_v<T, std::string>) {
@@ -56,6 +58,8 @@ std::optional<T> parse_value(const std::string& v) {
         if constexpr (std::is_same_v<T, bool>) {
             if (one_of(v, {"TRUE", "YES", "Y"})) return true;
             if (one_of(v, {"FALSE", "NO", "N"})) return false;
+            // No word and no number: "XonXoffOut=" must not switch the design's TRUE off.
+            if (v.empty()) return std::nullopt;
         } else if constexpr (std::is_enum_v<T>) {
             for (int i = 0; !enum_name(static_cast<T>(i)).empty(); ++i) {
                 if (equal_ignoring_ascii_case(v, enum_name(static_cast<T>(i))))
@@ -100,6 +104,7 @@ struct Field {
     std::string key;
     std::function<void(const std::string&)> read;
     std::function<std::string()> write;
+    bool path = false;  // stored in the form the file can hold exactly
 };
 
 template <typename T>
@@ -118,6 +123,12 @@ Field field(std::string key, std::function<T()> get, std::function<void(T)> set)
                 if (auto x = parse_value<T>(v)) set(*x);
             },
             [get] { return value_text(get()); }};
+}
+
+// A path's key: a name the file cannot hold exactly must never come back as another file's.
+Field path_field(Field f) {
+    f.path = true;
+    return f;
 }
 
 // A stored property: one key of the main section, or a class-valued one whose fields are the
@@ -165,12 +176,12 @@ std::vector<Property> stored_properties(TTessel& w, WindowOps& ops) {
         simple(field<bool>(
             "CheckBoxClose_Checked", [&ops] { return ops.IsChecked(Control::CheckBoxClose); },
             [&ops](bool v) { ops.SetChecked(Control::CheckBoxClose, v); })),
-        simple(field<std::string>(
+        simple(path_field(field<std::string>(
             "OpenDialog1_InitialDir", [&ops] { return ops.GetOpenDialogInitialDir(); },
-            [&ops](std::string v) { ops.SetOpenDialogInitialDir(v); })),
-        simple(field<std::string>(
+            [&ops](std::string v) { ops.SetOpenDialogInitialDir(v); }))),
+        simple(path_field(field<std::string>(
             "OpenDialog1_FileName", [&ops] { return ops.GetOpenDialogFileName(); },
-            [&ops](std::string v) { ops.SetOpenDialogFileName(v); })),
+            [&ops](std::string v) { ops.SetOpenDialogFileName(v); }))),
     };
 }
 
@@ -211,6 +222,16 @@ std::string screen_suffix(const PlacementOps& placement) {
     return suffix + ")";
 }
 
+// Puts an edge at start and its far edge at start + size, both within int: a stored place far
+// out (2147483647) moves back rather than overflowing.
+void place_span(int start, long long size, int& near_edge, int& far_edge) {
+    const long long lowest = static_cast<long long>(INT_MIN) - std::min(size, 0LL);
+    const long long highest = static_cast<long long>(INT_MAX) - std::max(size, 0LL);
+    const long long placed = std::clamp(static_cast<long long>(start), lowest, highest);
+    near_edge = static_cast<int>(placed);
+    far_edge = static_cast<int>(placed + size);
+}
+
 std::string position_text(int a, int b, int c, int d) {
     return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
            std::to_string(d);
@@ -249,9 +270,20 @@ void FormStorage::ReadFile() {
 void FormStorage::Restore() {
     if (restored_) return;
     restored_ = true;
-    if (required_integer(ini_, "FormVersion", 0) < form_version) return;
-    RestorePlacement();
-    RestoreProperties();
+    try {
+        if (required_integer(ini_, "FormVersion", 0) < form_version) {
+            // An older layout: none of its values is taken, and the save writes the window's.
+            reached_ = Reached::everything;
+        } else {
+            RestorePlacement();
+            RestoreProperties();
+            reached_ = Reached::everything;
+        }
+    } catch (...) {
+        restored_values_ = Snapshot();
+        throw;
+    }
+    restored_values_ = Snapshot();
 }
 
 void FormStorage::RestorePlacement() {
@@ -275,12 +307,10 @@ void FormStorage::RestorePlacement() {
     if (!normal.empty()) {
         // The border is fixed: only the place comes from the file, the size stays.
         const auto n = position_numbers(normal, 2);
-        const int width = p.right - p.left;
-        const int height = p.bottom - p.top;
-        p.left = n[0].value_or(p.left);
-        p.top = n[1].value_or(p.top);
-        p.right = p.left + width;
-        p.bottom = p.top + height;
+        const long long width = static_cast<long long>(p.right) - p.left;
+        const long long height = static_cast<long long>(p.bottom) - p.top;
+        place_span(n[0].value_or(p.left), width, p.left, p.right);
+        place_span(n[1].value_or(p.top), height, p.top, p.bottom);
     }
     if (!min_max.empty() || !normal.empty()) {
         const int screen_ppi = placement_.PixelsPerInch();
@@ -288,8 +318,11 @@ void FormStorage::RestorePlacement() {
         if (required_integer(ini_, "PixelsPerInch", screen_ppi) == screen_ppi)
             placement_.SetPlacement(p);
     }
+    reached_ = Reached::position;
 
-    switch (required_integer(ini_, "ShowCmd", 0)) {
+    const int show_cmd = required_integer(ini_, "ShowCmd", 0);
+    reached_ = Reached::show_state;
+    switch (show_cmd) {
         case 2:
         case 6:
         case 7: placement_.PostMinimizeApplication(); break;
@@ -320,28 +353,51 @@ void FormStorage::Save() {
     saved_ = true;
     if (!writable_) return;
     ini_.Set(main_section, "FormVersion", std::to_string(form_version));
-    SavePlacement();
-    SaveProperties();
+    for (const Value& v : Values()) {
+        if (!KeepsStored(v)) ini_.Set(v.section, v.key, v.path ? file_.StorablePath(v.text) : v.text);
+    }
 }
 
-void FormStorage::SavePlacement() {
+std::vector<FormStorage::Value> FormStorage::Values() const {
     const WindowPlacement p = placement_.GetPlacement();
     const std::string screen = screen_suffix(placement_);
     const std::string min_max = position_text(p.min_x, p.min_y, p.max_x, p.max_y);
     const std::string normal = position_text(p.left, p.top, p.right, p.bottom);
-    ini_.Set(main_section, "ShowCmd", std::to_string(p.show_cmd));
-    ini_.Set(main_section, "Flags", std::to_string(p.flags));
-    ini_.Set(main_section, "PixelsPerInch", std::to_string(placement_.PixelsPerInch()));
-    ini_.Set(main_section, "MinMaxPos" + screen, min_max);
-    ini_.Set(main_section, "MinMaxPos", min_max);
-    ini_.Set(main_section, "NormPos" + screen, normal);
-    ini_.Set(main_section, "NormPos", normal);
+    std::vector<Value> values{
+        {main_section, "ShowCmd", std::to_string(p.show_cmd), Reached::show_state, true},
+        {main_section, "Flags", std::to_string(p.flags), Reached::position},
+        {main_section, "PixelsPerInch", std::to_string(placement_.PixelsPerInch()),
+         Reached::position, true},
+        {main_section, "MinMaxPos" + screen, min_max, Reached::position},
+        {main_section, "MinMaxPos", min_max, Reached::position},
+        {main_section, "NormPos" + screen, normal, Reached::position},
+        {main_section, "NormPos", normal, Reached::position},
+    };
+    for (const Property& property : stored_properties(window_, ops_)) {
+        for (const Field& f : property.fields)
+            values.push_back({property.section, f.key, f.write(), Reached::everything, false, f.path});
+    }
+    return values;
 }
 
-void FormStorage::SaveProperties() {
-    for (const Property& property : stored_properties(window_, ops_)) {
-        for (const Field& f : property.fields) ini_.Set(property.section, f.key, f.write());
+std::map<std::string, std::string> FormStorage::Snapshot() const {
+    std::map<std::string, std::string> texts;
+    for (const Value& v : Values()) texts[v.section + '\n' + v.key] = v.text;
+    return texts;
+}
+
+bool FormStorage::KeepsStored(const Value& v) const {
+    if (reached_ >= v.applied_by) return false;
+    const std::optional<std::string> stored = ini_.Get(v.section, v.key);
+    if (!stored) return false;
+    // A value that stopped the restore is replaced, or it would stop every later run's too.
+    if (v.integer && !stored->empty() && !decimal(*stored)) return false;
+    // Changed since the restore (the first show, Change Settings, the user): the run's own.
+    if (restored_values_) {
+        const auto it = restored_values_->find(v.section + '\n' + v.key);
+        if (it == restored_values_->end() || it->second != v.text) return false;
     }
+    return true;
 }
 
 void FormStorage::WriteFile() {

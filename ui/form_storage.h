@@ -2,6 +2,11 @@
 // read and written, and the four moments at which the platform hands it the file and window.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/ini_file.h"
 #include "ui/settings_file.h"
 #include "ui/tessel.h"
@@ -31,7 +36,10 @@ public:
     // same.
     void Restore();
     // At the accepted close request, else at the window's destruction; once (later calls do
-    // nothing): puts the placement and the stored properties into the copy.
+    // nothing): puts the placement and the stored properties into the copy. A key that the
+    // restore did not reach (it had not run, or a value stopped it) keeps the file's value
+    // while the window still holds what it held after the restore; a FormVersion,
+    // PixelsPerInch or ShowCmd that is no integer is replaced all the same.
     void Save();
     // At program end: writes the copy over the file. Never raises and reports nothing; a
     // failed write leaves the old file as it was.
@@ -40,8 +48,23 @@ public:
 private:
     void RestorePlacement();
     void RestoreProperties();
-    void SavePlacement();
-    void SaveProperties();
+
+    // How far the restore came. What it never reached (a close before the first show, a
+    // value that stopped it) the window holds at the design's value, so the save keeps the
+    // file's own value for it rather than writing the design's over the user's.
+    enum class Reached { nothing, position, show_state, everything };
+    // One key as the save writes it, and the stage of the restore that applies it.
+    struct Value {
+        std::string section;
+        std::string key;
+        std::string text;
+        Reached applied_by;
+        bool integer = false;  // one of the keys that stop the restore when they are no number
+        bool path = false;
+    };
+    std::vector<Value> Values() const;
+    std::map<std::string, std::string> Snapshot() const;
+    bool KeepsStored(const Value& v) const;
 
     TTessel& window_;
     WindowOps& ops_;
@@ -50,6 +73,9 @@ private:
     IniFile ini_;
     bool writable_ = false;  // the file may be written over at the end
     bool restored_ = false;
+    Reached reached_ = Reached::nothing;
+    // What the window held when the restore ended, by section and key.
+    std::optional<std::map<std::string, std::string>> restored_values_;
     bool saved_ = false;
 };
 

@@ -2,6 +2,7 @@
 // implements it; the tests fake it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace flintwise {
@@ -15,15 +16,24 @@ public:
         bool read_only = false;  // the file carries the read-only attribute
     };
 
+    // The largest file that Read takes; Write never makes a larger one, so that whatever the
+    // program writes it reads back.
+    static constexpr std::size_t largest_file = 16 * 1024 * 1024;
+
     virtual ~SettingsFile() = default;
     // Reads the whole file. A file that exists but cannot be read (no access, a folder of
-    // that name, a read error) is unreadable. Never raises.
+    // that name, a read error, larger than largest_file, not 8-bit text) is unreadable. Never
+    // raises.
     virtual Contents Read() = 0;
     // Replaces the file whole by text, creating its folder when missing: the text goes to a
     // temporary file beside it, is flushed, and the temporary file is renamed over the old
-    // one. False when any step fails; the old file is then as it was and no temporary file is
-    // left. Never raises.
+    // one. False when any step fails or the file would be larger than largest_file; the old
+    // file is then as it was and no temporary file is left. Never raises.
     virtual bool Write(const std::string& text) = 0;
+    // The form of a path that the file's text can hold exactly, so that the path read back
+    // names the same file or folder; when there is none, a form that names no file at all,
+    // never one that could name another. Never raises.
+    virtual std::string StorablePath(const std::string& path) = 0;
 };
 
 }  // namespace flintwise

@@ -1,6 +1,7 @@
 // "Settings.ini" for the unit tests: what a read finds, and every write attempted.
 #pragma once
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ public:
     std::string text;            // the file as a later run would read it
     std::vector<std::string> writes;  // every text Write was given, failed ones included
     int reads = 0;
+    std::map<std::string, std::string> storable;  // paths the file holds in another form
 
     // A file that holds this text.
     void holds(const std::string& file_text, bool read_only = false) {
@@ -34,6 +36,10 @@ public:
         if (write_fails) return false;
         text = new_text;
         return true;
+    }
+    std::string StorablePath(const std::string& path) override {
+        const auto it = storable.find(path);
+        return it == storable.end() ? path : it->second;
     }
 };
 

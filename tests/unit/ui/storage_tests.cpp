@@ -270,6 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CloseY", "CheckBoxClose_Checked=y\n", {{"Close", "TRUE"}}},
         ReadCase{"CloseAnyNumberButZero", "CheckBoxClose_Checked=-3\n", {{"Close", "TRUE"}}},
         ReadCase{"CloseUnreadable", "CheckBoxClose_Checked=maybe\n", {}},
+        // An empty boolean is neither word nor number: the design's TRUE stays TRUE.
+        ReadCase{"EmptyBooleansLeaveTheirFields",
+                 "CheckBoxClose_Checked=\n" + flow + "XonXoffOut=\nXonXoffIn=\n" + parity +
+                     "Check=\n",
+                 {}},
         ReadCase{"ParityFieldsOneByOne",
                  parity + "Bits=PREVEN\nCheck=TRUE\nReplace=1\nReplaceChar=300\n",
                  {{"Parity.Bits", "prEven"}, {"Parity.Check", "TRUE"}, {"Parity.Replace", "TRUE"}}},
@@ -355,6 +360,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "NormPos(1920x1080)=30,40,0,0\nNormPos=10,20,0,0\n", at(10, 20), 0, 0, "",
                       true, 1280},
         PlacementCase{"NonNumericPieces", "MinMaxPos=5,x\nNormPos=,7\n", at(234, 7, 5, 0, 0, 0)},
+        // The far edge of a place at the end of int would overflow: the window moves back.
+        PlacementCase{"LeftAtTheEndOfInt", "NormPos=2147483647,0\n", at(2147483647 - 489, 0)},
+        PlacementCase{"TopAtTheEndOfInt", "NormPos=0,2147483647\n",
+                      WindowPlacement{1, 0, -1, -1, -1, -1, 0, 2147483647 - 400, 489, 2147483647}},
+        PlacementCase{"LeftAtTheStartOfInt", "NormPos=-2147483648,5\n", at(-2147483647 - 1, 5)},
         PlacementCase{"SamePixelsPerInch", "PixelsPerInch=96\nNormPos=10,20,0,0\n", at(10, 20)},
         PlacementCase{"AnotherPixelsPerInch", "PixelsPerInch=96\nNormPos=10,20,0,0\n",
                       std::nullopt, 0, 0, "", true, 1920, 120},
@@ -381,6 +391,125 @@ TEST_F(Storage, SaveWritesCorrectValuesOverBadOnes) {
     EXPECT_EQ(written.Get("frmTessel", "FormVersion"), "0");
     EXPECT_EQ(written.Get("frmTessel", "ShowCmd"), "1");
     EXPECT_EQ(written.Get("frmTessel", "ComPort1_Port"), "COM1");
+}
+
+// ---- a save before the restore applied everything -----------------------------------------
+
+// The user's file: a place, a port, the family, the close option, a file and a parity.
+const std::string users_file =
+    "[frmTessel]\n"
+    "FormVersion=0\n"
+    "@"  // the case's own lines
+    "NormPos=40,30,529,430\n"
+    "ComPort1_Port=COM3\n"
+    "RadioGroupPICFamily_ItemIndex=2\n"
+    "CheckBoxClose_Checked=TRUE\n"
+    "OpenDialog1_FileName=C:\\fw\\prog.hex\n"
+    "[frmTessel\\ComPort1_Parity]\n"
+    "Bits=prEven\n";
+
+struct EarlyCase {
+    const char* name;
+    std::string lines;                      // in place of the "@" of users_file
+    bool restore;                           // the restore ran before the save
+    std::map<std::string, std::string> written;  // "section|key" -> value in the written file
+};
+void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
+
+class StorageEarlySave : public ::testing::TestWithParam<EarlyCase>, public StorageRig {};
+
+TEST_P(StorageEarlySave, KeepsWhatTheRestoreDidNotReach) {
+    const EarlyCase& c = GetParam();
+    std::string text = users_file;
+    text.replace(text.find('@'), 1, c.lines);
+    file.holds(crlf(text));
+    storage->ReadFile();
+    dispatch_event(*fake, [this] { tessel->FormCreate(); });
+    if (c.restore) dispatch_event(*fake, [this] { storage->Restore(); });
+    finish();
+    ASSERT_EQ(file.writes.size(), 1u);
+    const IniFile written = IniFile::Parse(file.text);
+    for (const auto& [where, value] : c.written) {
+        const std::string section = where.substr(0, where.find('|'));
+        const std::string key = where.substr(where.find('|') + 1);
+        EXPECT_EQ(written.Get(section, key), value) << where;
+    }
+    // Keys the file lacked are written as in every run.
+    EXPECT_EQ(written.Get("frmTessel", "ComPort1_StopBits"), "sbOneStopBit");
+    EXPECT_EQ(written.Get("frmTessel\\ComPort1_FlowControl", "XonChar"), "17");
+}
+
+const std::map<std::string, std::string> users_values = {
+    {"frmTessel|ComPort1_Port", "COM3"},
+    {"frmTessel|RadioGroupPICFamily_ItemIndex", "2"},
+    {"frmTessel|CheckBoxClose_Checked", "TRUE"},
+    {"frmTessel|OpenDialog1_FileName", "C:\\fw\\prog.hex"},
+    {"frmTessel\\ComPort1_Parity|Bits", "prEven"},
+};
+std::map<std::string, std::string> with(std::map<std::string, std::string> m,
+                                        const std::map<std::string, std::string>& more) {
+    for (const auto& [k, v] : more) m[k] = v;
+    return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, StorageEarlySave,
+    ::testing::Values(
+        // A close under a dialog of FormCreate: the save runs before any restore.
+        EarlyCase{"CloseBeforeTheFirstShow", "ShowCmd=3\n", false,
+                  with(users_values, {{"frmTessel|NormPos", "40,30,529,430"},
+                                      {"frmTessel|ShowCmd", "3"}})},
+        EarlyCase{"ShowCmdStopsTheRestore", "ShowCmd=abc\n", true,
+                  with(users_values, {{"frmTessel|ShowCmd", "1"},
+                                      {"frmTessel|NormPos", "40,30,529,430"}})},
+        EarlyCase{"PixelsPerInchStopsTheRestore", "PixelsPerInch=abc\nShowCmd=3\n", true,
+                  with(users_values, {{"frmTessel|PixelsPerInch", "96"},
+                                      {"frmTessel|NormPos", "40,30,529,430"},
+                                      {"frmTessel|ShowCmd", "3"}})},
+        EarlyCase{"FormVersionStopsTheRestore", "FormVersion=x\n", true,
+                  with(users_values, {{"frmTessel|FormVersion", "0"}})},
+        // An older layout is not taken at all, and the run's values replace it.
+        EarlyCase{"NegativeFormVersionSavesTheWindow", "FormVersion=-1\n", true,
+                  {{"frmTessel|FormVersion", "0"},
+                   {"frmTessel|ComPort1_Port", "COM1"},
+                   {"frmTessel|RadioGroupPICFamily_ItemIndex", "0"},
+                   {"frmTessel|CheckBoxClose_Checked", "FALSE"},
+                   {"frmTessel|OpenDialog1_FileName", ""},
+                   {"frmTessel\\ComPort1_Parity|Bits", "prNone"},
+                   {"frmTessel|NormPos", "234,120,723,520"}}}));
+
+TEST_F(Storage, WhatTheRunChangesAfterACutShortRestoreIsSaved) {
+    file.holds(crlf("[frmTessel]\nShowCmd=abc\nComPort1_Port=COM3\n"
+                    "RadioGroupPICFamily_ItemIndex=2\nOpenDialog1_FileName=C:\\old.hex\n"
+                    "[frmTessel\\ComPort1_Parity]\nBits=prOdd\n"));
+    start();
+    show();
+    // The user then picks another parity and another file.
+    setup.user = [](SetupChoice& c) {
+        c.parity = ParityBits::prEven;
+        return true;
+    };
+    tessel->ButtonSetupPortClick();
+    fake->open_dialog_file_name = "C:\\new.hex";
+    finish();
+    const IniFile written = IniFile::Parse(file.text);
+    EXPECT_EQ(written.Get("frmTessel\\ComPort1_Parity", "Bits"), "prEven");
+    EXPECT_EQ(written.Get("frmTessel", "OpenDialog1_FileName"), "C:\\new.hex");
+    EXPECT_EQ(written.Get("frmTessel", "ComPort1_BaudRate"), "br115200") << "forced at the show";
+    EXPECT_EQ(written.Get("frmTessel", "RadioGroupPICFamily_ItemIndex"), "2") << "untouched";
+}
+
+TEST_F(Storage, PathsAreStoredInTheFormTheFileCanHold) {
+    // A name the file's code page lacks is stored as the file gives it (a short name here).
+    file.storable = {{"C:\\fw\\pr\xC5\x8Dg.hex", "C:\\fw\\PR_G~1.HEX"},
+                     {"C:\\fw\xC5\x8D", "C:\\FW_~1"}};
+    start();
+    fake->open_dialog_file_name = "C:\\fw\\pr\xC5\x8Dg.hex";  // prōg.hex
+    fake->open_dialog_initial_dir = "C:\\fw\xC5\x8D";
+    finish();
+    const IniFile written = IniFile::Parse(file.text);
+    EXPECT_EQ(written.Get("frmTessel", "OpenDialog1_FileName"), "C:\\fw\\PR_G~1.HEX");
+    EXPECT_EQ(written.Get("frmTessel", "OpenDialog1_InitialDir"), "C:\\FW_~1");
 }
 
 TEST_F(Storage, RestoreAndSaveEachRunOnce) {
