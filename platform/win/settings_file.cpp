@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,8 +16,17 @@ namespace flintwise::win {
 
 namespace {
 
-// Past this the file is no settings file of ours; reading it whole could exhaust memory.
-constexpr LONGLONG largest_file = 16 * 1024 * 1024;
+// The file's text in UTF-8; nullopt when it is no 8-bit text at all. Some editors save with a
+// UTF-8 byte-order mark, which then says that the rest is UTF-8; a UTF-16 file read as ANSI
+// would come back as text and NULs, so it is left to the user as it is.
+std::optional<std::string> settings_text(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return std::nullopt;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+        if (to_wide(bytes, CP_UTF8, true)) return std::string(bytes);
+    }
+    return from_wide(to_wide(bytes, CP_ACP), CP_UTF8);
+}
 
 bool is_folder(const std::wstring& path) {
     const DWORD a = GetFileAttributesW(path.c_str());
@@ -103,28 +114,30 @@ SettingsFile::Contents Win32SettingsFile::Read() {
     }
     LARGE_INTEGER size{};
     std::string bytes;
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= largest_file;
+    bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0 &&
+              static_cast<unsigned long long>(size.QuadPart) <= largest_file;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
         std::size_t done = 0;
         while (ok) {
             // The file may have grown since it was measured: read to its end.
-            if (done == bytes.size()) {
-                if (bytes.size() >= static_cast<std::size_t>(largest_file)) break;
-                bytes.resize(bytes.size() + 4096);
-            }
+            if (done == bytes.size()) bytes.resize(std::min(bytes.size() + 4096, largest_file + 1));
             DWORD got = 0;
             ok = ReadFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
                           nullptr) != 0;
             if (!ok || got == 0) break;
             done += got;
+            // Grown past the largest file while read: no settings file of ours either.
+            if (done > largest_file) ok = false;
         }
         bytes.resize(done);
     }
     CloseHandle(h);
     if (!ok) return c;
+    std::optional<std::string> text = settings_text(bytes);
+    if (!text) return c;
     c.state = State::read;
-    c.text = from_wide(to_wide(bytes, CP_ACP), CP_UTF8);
+    c.text = std::move(*text);
     return c;
 }
 
@@ -136,17 +149,36 @@ bool Win32SettingsFile::Write(const std::string& text) {
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         return false;
+    const std::string ansi = from_wide(to_wide(text, CP_UTF8), CP_ACP);
+    // A file the next run would refuse to read would cost the user every setting in it.
+    if (ansi.size() > largest_file) return false;
     if (!make_folder(folder_of(path))) return false;
 
     std::wstring temporary;
     HANDLE h = create_temporary(path, temporary);
     if (h == INVALID_HANDLE_VALUE) return false;
-    bool ok = write_all(h, from_wide(to_wide(text, CP_UTF8), CP_ACP)) && FlushFileBuffers(h);
+    bool ok = write_all(h, ansi) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     ok = ok && MoveFileExW(temporary.c_str(), path.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) DeleteFileW(temporary.c_str());
     return ok;
+}
+
+std::string Win32SettingsFile::StorablePath(const std::string& path) {
+    const std::wstring wide = to_wide(path, CP_UTF8);
+    if (from_wide(wide, CP_ACP, true)) return path;
+    // The short name names the same file, and is ANSI wherever the volume keeps one.
+    const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (size > 0) {
+        std::wstring short_name(size, L'\0');
+        const DWORD n = GetShortPathNameW(wide.c_str(), short_name.data(), size);
+        if (n > 0 && n < size) {
+            short_name.resize(n);
+            if (from_wide(short_name, CP_ACP, true)) return to_utf8(short_name);
+        }
+    }
+    return path;
 }
 
 }  // namespace flintwise::win

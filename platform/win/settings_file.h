@@ -19,6 +19,10 @@ public:
     // The file is ANSI text; the text handed in and out is UTF-8.
     Contents Read() override;
     bool Write(const std::string& text) override;
+    // The path itself when the ANSI code page holds it exactly, else its short name where the
+    // volume keeps one in ANSI, else the path, whose missing characters the file then holds
+    // as '?', which no file name may contain.
+    std::string StorablePath(const std::string& path) override;
 
 private:
     std::string path_;

@@ -123,6 +123,99 @@ TEST_F(SettingsFileTest, FileIsAnsiTextAndTheProgramsTextIsUtf8) {
     EXPECT_EQ(get(Path()), "OpenDialog1_FileName=" + ansi_path + "\r\n");  // no byte-order mark
 }
 
+TEST_F(SettingsFileTest, ByteOrderMarks) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        State state;
+        std::string text;
+    };
+    const std::string body = "[frmTessel]\r\nComPort1_Port=COM3\r\n";
+    const Case cases[] = {
+        // Saved by an editor that marks UTF-8: the mark goes, the rest is UTF-8.
+        {"utf-8 mark", "\xEF\xBB\xBF" + body, State::read, body},
+        {"utf-8 mark, utf-8 text", "\xEF\xBB\xBF[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n",
+         State::read, "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n"},
+        {"utf-8 mark, ansi text", "\xEF\xBB\xBF[frmTessel]\r\nOpenDialog1_FileName=caf\xE9\r\n",
+         State::read, "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n"},
+        {"mark alone", "\xEF\xBB\xBF", State::read, ""},
+        // UTF-16 is no ANSI text: the user's file is left as it is.
+        {"utf-16 little-endian", std::string("\xFF\xFE[\0f\0]\0", 8), State::unreadable, ""},
+        {"utf-16 big-endian", std::string("\xFE\xFF\0[\0f\0]", 8), State::unreadable, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(Path(), c.bytes);
+        const auto got = File().Read();
+        EXPECT_EQ(got.state, c.state);
+        EXPECT_EQ(got.text, c.text);
+        EXPECT_EQ(get(Path()), c.bytes);
+    }
+    // Written back, the file is ANSI without a mark.
+    ASSERT_TRUE(File().Write("[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n"));
+    EXPECT_EQ(get(Path()), "[frmTessel]\r\nOpenDialog1_FileName=caf\xE9\r\n");
+}
+
+TEST_F(SettingsFileTest, ACharacterTheCodePageLacksIsNeverALookAlike) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+    // "ō" best-fits to "o", "Ł" to "L": either would make another name of the one stored.
+    ASSERT_TRUE(File().Write("OpenDialog1_FileName=C:\\pr\xC5\x8Dg\xC5\x81.hex\r\n"));
+    EXPECT_EQ(get(Path()), "OpenDialog1_FileName=C:\\pr?g?.hex\r\n");
+}
+
+TEST_F(SettingsFileTest, StorablePathNamesTheSameFileOrNone) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+    const std::wstring lookalike = Path(L"prog.hex");
+    const std::wstring chosen = Path(L"pr\x014Dg.hex");  // prōg.hex
+    put(lookalike, "the other file");
+    put(chosen, "the chosen file");
+    Win32SettingsFile file = File();
+
+    // A name the code page holds is stored as it is, even where a short name exists.
+    const std::string latin = utf8(Path(L"caf\x00E9 long name.hex"));
+    put(Path(L"caf\x00E9 long name.hex"), "x");
+    EXPECT_EQ(file.StorablePath(latin), latin);
+    EXPECT_EQ(file.StorablePath(""), "");
+
+    // One it cannot hold goes by the file's short name, which reads back as the same file.
+    const std::string stored = file.StorablePath(utf8(chosen));
+    EXPECT_NE(stored, utf8(chosen));
+    EXPECT_NE(stored, utf8(lookalike));
+    ASSERT_TRUE(File().Write("OpenDialog1_FileName=" + stored + "\r\n"));
+    const std::string read_back = File().Read().text;
+    ASSERT_EQ(read_back, "OpenDialog1_FileName=" + stored + "\r\n") << "the short name is ANSI";
+    const std::wstring wide(stored.begin(), stored.end());
+    EXPECT_EQ(get(wide), "the chosen file");
+
+    // Without a short name (the file is gone), the name is stored with '?', which names no file.
+    const std::string gone = utf8(Path(L"g\x014Dne.hex"));
+    EXPECT_EQ(file.StorablePath(gone), gone);
+    ASSERT_TRUE(File().Write(gone));
+    const std::string ansi = get(Path());
+    EXPECT_EQ(ansi.substr(ansi.size() - 8), "g?ne.hex");
+    const std::wstring as_read(ansi.begin(), ansi.end());
+    EXPECT_EQ(GetFileAttributesW(as_read.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SettingsFileTest, WhatIsWrittenCanBeReadBack) {
+    // Up to the largest file both ways; one byte more is refused, and the old file stays.
+    std::string largest(SettingsFile::largest_file, 'a');
+    ASSERT_TRUE(File().Write(largest));
+    const auto c = File().Read();
+    EXPECT_EQ(c.state, State::read);
+    EXPECT_EQ(c.text.size(), largest.size());
+
+    put(Path(), old_text);
+    largest.push_back('a');
+    EXPECT_FALSE(File().Write(largest));
+    EXPECT_EQ(get(Path()), old_text);
+    EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
+
+    put(Path(), largest);
+    EXPECT_EQ(File().Read().state, State::unreadable);
+}
+
 TEST_F(SettingsFileTest, ReadOnlyFileIsReportedAndNeverReplaced) {
     put(Path(), old_text);
     ASSERT_TRUE(SetFileAttributesW(Path().c_str(), FILE_ATTRIBUTE_READONLY));
