@@ -49,10 +49,12 @@ int run(HINSTANCE instance, int show_command) {
     window.Run([&tessel] { tessel.FormCreate(); });
     // The first show: the stored settings are restored, then the show handler runs, each at
     // the dispatch boundary, so that a failure of the restore is reported and the show handler
-    // runs all the same; only then does the window appear.
-    window.Run([&storage] { storage.Restore(); });
-    window.Run([&tessel] { tessel.FormShow(); });
-    window.Show(placement.FirstShowCommand(show_command));
+    // runs all the same; only then does the window appear. A close accepted under a dialog of
+    // one of these steps (posted, or the session's end) is carried out when that step ends:
+    // the save has kept the file's own values for what was not restored, and nothing more runs.
+    if (!window.Closing()) window.Run([&storage] { storage.Restore(); });
+    if (!window.Closing()) window.Run([&tessel] { tessel.FormShow(); });
+    if (!window.Closing()) window.Show(placement.FirstShowCommand(show_command));
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

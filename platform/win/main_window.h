@@ -45,6 +45,8 @@ public:
     // when a close request is accepted (the close box, the taskbar's Close, or CloseWindow from
     // a handler), or else when the window is destroyed, while the window still exists.
     void SetClosingStep(std::function<void()> step) { closing_step_ = std::move(step); }
+    // A close was accepted: the window is gone, or goes once the running handler returns.
+    bool Closing() const { return close_pending_ || destroyed_; }
 
     // Called on the serial port's event thread: hands the events to the window thread and
     // returns once they have been handled there.

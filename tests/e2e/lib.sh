@@ -157,22 +157,29 @@ click_ok() {
 
 # --- Flintwise.exe under wine --------------------------------------------------------------------
 
-# start_win ARGS...: runs Flintwise.exe in a private copy of the wine prefix whose COM1 is the
-# simulator's pty; the probe beside it reads the window through Win32 messages.
-start_win() {
+# launch_win ARGS...: runs Flintwise.exe in a private copy of the wine prefix whose COM1 is the
+# simulator's pty; the probe beside it reads the window through Win32 messages. A second run of
+# one test takes the same prefix and program folder, so Settings.ini carries over.
+launch_win() {
   : "${WINEPREFIX:?the Windows tests need a wine prefix in WINEPREFIX}"
-  E2E_WINEPREFIX="$E2E_TMP/prefix"
-  cp -a "$WINEPREFIX" "$E2E_WINEPREFIX"
-  export WINEPREFIX="$E2E_WINEPREFIX" WINEDEBUG=-all
-  # wine maps COM1 to /dev/ttyS0 at start unless its Ports key says otherwise.
-  ln -sfn "$SIM_PTY" "$WINEPREFIX/dosdevices/com1"
-  printf '\n[Software\\\\Wine\\\\Ports] 1700000000\n"COM1"="%s"\n' "$SIM_PTY" >>"$WINEPREFIX/system.reg"
+  if [ -z "${E2E_WINEPREFIX:-}" ]; then
+    E2E_WINEPREFIX="$E2E_TMP/prefix"
+    cp -a "$WINEPREFIX" "$E2E_WINEPREFIX"
+    export WINEPREFIX="$E2E_WINEPREFIX" WINEDEBUG=-all
+    # wine maps COM1 to /dev/ttyS0 at start unless its Ports key says otherwise.
+    ln -sfn "$SIM_PTY" "$WINEPREFIX/dosdevices/com1"
+    printf '\n[Software\\\\Wine\\\\Ports] 1700000000\n"COM1"="%s"\n' "$SIM_PTY" >>"$WINEPREFIX/system.reg"
+  fi
   mkdir -p "$E2E_TMP/app"
   cp "$FLINTWISE_WIN_BUILD_DIR/platform/win/Flintwise.exe" \
      "$FLINTWISE_WIN_BUILD_DIR/tests/win/flintwise_probe.exe" "$E2E_TMP/app/"
   (cd "$E2E_TMP/app" && exec wine Flintwise.exe "$@") >"$E2E_TMP/win.out" 2>&1 &
   WIN_PID=$!
   E2E_PIDS+=("$WIN_PID")
+}
+# start_win ARGS...: launch_win, then waits for the window to show.
+start_win() {
+  launch_win "$@"
   win_probe wait || fail "the Flintwise.exe window did not appear"
 }
 

@@ -5,6 +5,11 @@
 #   win_settings.sh remembered  a file edited by hand (a missing port, a remembered HEX file, the
 #                               close option "yes"): the file reopens, the port falls back, the
 #                               upload runs and the program ends by itself after the report
+#   win_settings.sh lookalike   a file chosen whose name the ANSI code page cannot hold, beside
+#                               its look-alike: the next run reopens and uploads that same file
+#   win_settings.sh early       a close request while the window is still hidden under the
+#                               checksum warning of a command-line file: the program ends and
+#                               the stored settings are still there
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
 ini="$E2E_TMP/app/Settings.ini"
@@ -163,6 +168,65 @@ remembered)
   ! grep -q "kept by hand" "$ini" || fail "the comment was written back"
   [ "$(ini_value frmTessel OpenDialog1_FileName | iconv -f CP1252 -t UTF-8)" = "$(winpath "$hex")" ] \
     || fail "the remembered file was not written back in the ANSI code page"
+  ;;
+lookalike)
+  prepare_upload pic16
+  # "prōg.hex" best-fits to "prog.hex" in code page 1252; that other file lies beside it.
+  dir="$E2E_TMP/fw"
+  mkdir -p "$dir"
+  cp "$HEX" "$dir/prōg.hex"
+  printf ':0400000001020304F2\r\n:00000001FF\r\n' >"$dir/prog.hex"
+  start_win
+  win_click ButtonOpenHex
+  win_probe opendialog "$(winpath "$dir/prōg.hex")" || fail "no open dialog"
+  wait_win_history "Opened: $(winpath "$dir/prōg.hex" | sed 's/\\/\\\\/g')$"
+  close_request
+  wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+  stored=$(ini_value frmTessel OpenDialog1_FileName | iconv -f CP1252 -t UTF-8)
+  echo "stored as: $stored"
+  [ "$stored" != "$(winpath "$dir/prog.hex")" ] || fail "the look-alike prog.hex was stored"
+  # wine, like Windows on most volumes, keeps a short name, which is ASCII.
+  case $stored in *\\*~*.HEX) ;; *) fail "not stored by its short name: $stored" ;; esac
+
+  start_win
+  wait_win_history "Opened: $(printf '%s' "$stored" | sed 's/\\/\\\\/g')$"
+  win_click ButtonConnect
+  wait_win_history 'Waiting MCU response...\\nConnected.$'
+  win_click ButtonStartBootloader
+  report=
+  for _ in $(seq 1 10); do report=$(win_dialog 2>/dev/null) && break; report=; done
+  grep -q "Uploading program has finished." <<<"$report" || fail "no finished report"
+  # The firmware got the bytes of prōg.hex, not those of prog.hex.
+  check_upload_record "$(wait_sim 30)"
+  close_request
+  wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+  [ "$(ini_value frmTessel OpenDialog1_FileName)" = "$stored" ] || fail "the stored name changed"
+  ;;
+
+early)
+  start_sim --max-seconds 120
+  good="$E2E_TMP/good.hex"
+  bad="$E2E_TMP/bad.hex"
+  printf ':0400000001020304F2\r\n:00000001FF\r\n' >"$good"
+  printf ':0400000001020304F3\r\n:00000001FF\r\n' >"$bad"  # checksum off by one
+  mkdir -p "$E2E_TMP/app"
+  printf '%s\r\n' "[frmTessel]" "FormVersion=0" "NormPos=40,30,529,430" "ComPort1_Port=COM1" \
+    "RadioGroupPICFamily_ItemIndex=2" "CheckBoxClose_Checked=TRUE" \
+    "OpenDialog1_FileName=$(winpath "$good")" "" "[frmTessel\\ComPort1_Parity]" "Bits=prEven" "" >"$ini"
+  launch_win "$(winpath "$bad")"
+  # The close comes while the checksum warning holds the hidden window in its creation.
+  win_probe closeunder || fail "could not post the close request"
+  warning=$(win_dialog) || fail "no checksum warning"
+  grep -q "CRC check failed" <<<"$warning" || fail "not the checksum warning: $warning"
+  wait_until 30 "Flintwise.exe to end after the close" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+  for kv in "frmTessel|RadioGroupPICFamily_ItemIndex|2" "frmTessel|CheckBoxClose_Checked|TRUE" \
+            "frmTessel|OpenDialog1_FileName|$(winpath "$good")" "frmTessel\\ComPort1_Parity|Bits|prEven" \
+            "frmTessel|NormPos|40,30,529,430" "frmTessel|ComPort1_Port|COM1"; do
+    IFS='|' read -r section key value <<<"$kv"
+    [ "$(ini_value "$section" "$key")" = "$value" ] || fail "[$section] $key is '$(ini_value "$section" "$key")', not '$value'"
+  done
+  # The keys the file lacked are written as in any run.
+  [ "$(ini_value frmTessel ComPort1_StopBits)" = sbOneStopBit ] || fail "the missing keys were not written"
   ;;
 *) fail "no such run: $1" ;;
 esac

@@ -11,6 +11,8 @@
 //   flintwise_probe opendialog PATH      type PATH into the open dialog and confirm it
 //   flintwise_probe dialog               print the text of the topmost dialog box, then close it
 //   flintwise_probe close                Close on the taskbar button: WM_CLOSE to the owner window
+//   flintwise_probe closeunder           once a dialog box is up, WM_CLOSE to the main window,
+//                                        shown or not (as a session's end or taskkill sends it)
 //   flintwise_probe setup                print the setup dialog: its lists, their items and picks
 //   flintwise_probe setup pick LIST TEXT pick TEXT in the list labelled LIST ("Baud rate", ...)
 //   flintwise_probe setup close          the setup dialog's close box
@@ -422,6 +424,13 @@ int main() {
     if (cmd == "opendialog") return argc == 2 ? cmd_open_dialog(args[1]) : fail("opendialog PATH");
     if (cmd == "dialog") return cmd_dialog();
     if (cmd == "setup") return cmd_setup(static_cast<int>(argc) - 1, utf8_argv.data() + 1);
+    if (cmd == "closeunder") {
+        if (wait_for_dialog() == nullptr) return fail("no dialog appeared within 30 s");
+        HWND hidden = main_window();
+        if (hidden == nullptr) return fail("no Flintwise window");
+        PostMessageA(hidden, WM_CLOSE, 0, 0);
+        return 0;
+    }
     HWND w = wait_for_main();
     if (w == nullptr) return fail("the Flintwise window did not appear within 30 s");
     if (cmd == "wait") return 0;
