@@ -1,9 +1,10 @@
 # Sourced by tests that click, type or take the focus: a virtual X server of their own, so tests
 # running side by side never take each other's clicks. Sets DISPLAY; own_display_stop ends it.
+# own_display_start [WIDTHxHEIGHT]: the screen's size, 1280x1024 unless given.
 own_display_start() {
-  local dir
+  local dir screen=${1:-1280x1024}
   dir=$(mktemp -d /tmp/flintwise-x.XXXXXX)
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$dir/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "${screen}x24" -nolisten tcp 9>"$dir/display" >/dev/null 2>&1 &
   OWN_DISPLAY_PID=$!
   local i
   for i in $(seq 1 100); do

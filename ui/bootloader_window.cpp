@@ -107,6 +107,12 @@ void BootloaderWindow::Connect() {
         const int index = ops_.GetBaudIndex();
         if (index >= 0 && index < static_cast<int>(linux_baud_rates.size()))
             baud_rate_ = linux_baud_rates[static_cast<std::size_t>(index)];
+        // Until a rate is picked it is 0, and configuring a UART at 0 baud hangs the line up:
+        // that is a configuring failure, not a connection.
+        if (baud_rate_ == 0) {
+            ops_.AppendHistoryLine("Unable to open COM port: " + name + ".");
+            return;
+        }
         settings = linux_line_settings(baud_rate_);
     } else {
         name = com_port_name_;

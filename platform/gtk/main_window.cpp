@@ -11,6 +11,7 @@
 
 #include "platform/gtk/arrow_glyph.h"
 #include "platform/gtk/program_icon.h"
+#include "platform/gtk/work_area.h"
 #include "ui/event_dispatch.h"
 
 namespace flintwise {
@@ -88,13 +89,14 @@ GtkMainWindow::GtkMainWindow() {
     gtk_widget_set_name(window_, "Form_Main");
     gtk_window_set_title(GTK_WINDOW(window_), "Flintwise v1.00");
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-    gtk_window_move(GTK_WINDOW(window_), 384, 438);
+    gtk_window_move(GTK_WINDOW(window_), place_x_, place_y_);
     if (GdkPixbuf* icon = icon_image(program_icon_data, program_icon_size, 48)) {
         gtk_window_set_icon(GTK_WINDOW(window_), icon);
         g_object_unref(icon);
     }
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
+    g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
 
     fixed_ = gtk_fixed_new();
     gtk_widget_set_size_request(fixed_, width_, height);
@@ -193,6 +195,7 @@ GtkMainWindow::GtkMainWindow() {
     gtk_widget_hide(close_com);
 
     update_progress();
+    keep_on_screen();
 }
 
 GtkMainWindow::~GtkMainWindow() {
@@ -255,6 +258,33 @@ void GtkMainWindow::on_realize(GtkWidget* widget, gpointer) {
     gdk_window_set_decorations(
         w, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU |
                            GDK_DECOR_MINIMIZE));
+}
+
+gboolean GtkMainWindow::on_map(GtkWidget*, GdkEvent*, gpointer self) {
+    // Only now is the window manager's frame there to be measured.
+    static_cast<GtkMainWindow*>(self)->keep_on_screen();
+    return FALSE;
+}
+
+// Moves the window, frame included, as little as it takes to lie whole within the work area
+// of its monitor. Until the window is mapped its frame is unknown and counts as none.
+void GtkMainWindow::keep_on_screen() {
+    ScreenRect outer{place_x_, place_y_, width_, height};
+    GdkWindow* w = gtk_widget_get_window(window_);
+    if (w && gtk_widget_get_mapped(window_)) {
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(w, &frame);
+        // The frame's share is measured on the window's present size: a resize may still wait.
+        outer = {frame.x, frame.y, width_ + frame.width - gdk_window_get_width(w),
+                 height + frame.height - gdk_window_get_height(w)};
+    }
+    GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(window_));
+    const ScreenRect placed =
+        fit_within(outer, work_area_at(screen, outer.x + outer.width / 2, outer.y + outer.height / 2));
+    if (placed.x == outer.x && placed.y == outer.y) return;
+    place_x_ = placed.x;
+    place_y_ = placed.y;
+    gtk_window_move(GTK_WINDOW(window_), place_x_, place_y_);
 }
 
 void GtkMainWindow::Show() {
@@ -408,6 +438,8 @@ void GtkMainWindow::SetWindowWidth(int width) {
     gtk_widget_set_size_request(status_bar_, width, 21);
     places_["StatusBar1"].width = width;
     gtk_window_resize(GTK_WINDOW(window_), width, height);
+    // Shown details must not widen the window past the screen's edge.
+    keep_on_screen();
 }
 
 int GtkMainWindow::GetWindowTag() const { return window_tag_; }

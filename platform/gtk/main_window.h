@@ -42,6 +42,9 @@ class GtkMainWindow final : public WindowOps {
 public:
     static constexpr int start_width = 504;
     static constexpr int height = 418;
+    // The layout's place of the window, kept wherever the window fits there whole.
+    static constexpr int design_x = 384;
+    static constexpr int design_y = 438;
 
     // Builds the whole layout; gtk_init must have run. The window is not shown yet.
     GtkMainWindow();
@@ -137,10 +140,12 @@ private:
     void run_message(GtkMessageType type, const char* title, const std::string& text);
     void close_requested();
     void finish_close();
+    void keep_on_screen();
 
     static void on_clicked(GtkButton* button, gpointer slot);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_realize(GtkWidget* widget, gpointer self);
+    static gboolean on_map(GtkWidget* widget, GdkEvent* event, gpointer self);
 
     MainWindowEvents events_;
     GtkWidget* window_ = nullptr;
@@ -157,6 +162,9 @@ private:
     std::vector<std::unique_ptr<ClickSlot>> click_slots_;
 
     int width_ = start_width;
+    // Where the window was last asked to stand (its frame's top-left corner).
+    int place_x_ = design_x;
+    int place_y_ = design_y;
     int window_tag_ = 0;
     int family_index_ = -1;
     int progress_max_ = 50;

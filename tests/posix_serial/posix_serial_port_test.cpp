@@ -64,7 +64,7 @@ TEST_P(PosixSerialRateTest, OpenAppliesRateAndRawEightNOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, PosixSerialRateTest,
-                         ::testing::Values(RateCase{0, B0}, RateCase{300, B300}, RateCase{9600, B9600},
+                         ::testing::Values(RateCase{50, B50}, RateCase{300, B300}, RateCase{9600, B9600},
                                            RateCase{115200, B115200}, RateCase{4000000, B4000000}));
 
 // A pty forces CS8 and clears PARENB whatever it is given, so only the flags it keeps are checked.
@@ -99,15 +99,29 @@ TEST_F(PosixSerialPortTest, OtherParityStopBitsAndFlowControlAreApplied) {
 }
 
 TEST_F(PosixSerialPortTest, UnsupportedRateRaisesAndStaysClosed) {
-    for (int rate : {14400, 128000, 1, -9600}) {
+    struct Case {
+        int rate;
+        const char* reason;
+    };
+    // 0 is B0 to termios, which hangs the line up rather than setting a rate.
+    const Case cases[] = {{0, "hang up"}, {14400, "not supported"}, {128000, "not supported"},
+                          {1, "not supported"}, {-9600, "not supported"}};
+    port.Open(pty.slave_path(), linux_line_settings(9600));
+    port.Close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
         try {
-            port.Open(pty.slave_path(), linux_line_settings(rate));
-            ADD_FAILURE() << rate << " was accepted";
+            port.Open(pty.slave_path(), linux_line_settings(c.rate));
+            ADD_FAILURE() << c.rate << " was accepted";
         } catch (const SerialError& e) {
-            EXPECT_NE(std::string(e.what()).find(pty.slave_path()), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(std::to_string(rate)), std::string::npos) << e.what();
+            const std::string text = e.what();
+            EXPECT_NE(text.find(pty.slave_path()), std::string::npos) << text;
+            EXPECT_NE(text.find(" " + std::to_string(c.rate) + " "), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
         }
         EXPECT_FALSE(port.IsOpen());
+        const termios t = SlaveTermios();
+        EXPECT_EQ(cfgetospeed(&t), speed_t{B9600}) << "the device was reconfigured";
     }
 }
 

@@ -25,16 +25,16 @@ struct RateConstant {
     speed_t constant;
 };
 
-// B0 is in the table on purpose: the Linux program configures rate 0 until a rate is chosen.
+// B0 is left out on purpose: to termios it is no rate but "hang up the line".
 constexpr RateConstant rate_constants[] = {
-    {0, B0},           {50, B50},           {75, B75},           {110, B110},
-    {134, B134},       {150, B150},         {200, B200},         {300, B300},
-    {600, B600},       {1200, B1200},       {1800, B1800},       {2400, B2400},
-    {4800, B4800},     {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200},   {230400, B230400},   {460800, B460800},
-    {500000, B500000}, {576000, B576000},   {921600, B921600},   {1000000, B1000000},
-    {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000},
-    {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
 };
 
 bool rate_constant(int bits_per_second, speed_t& out) {
@@ -135,6 +135,7 @@ void PosixSerialPort::Open(const std::string& name, const LineSettings& settings
     Close();
     name_ = name;
     speed_t speed{};
+    if (baud_value(settings) == 0) fail_text(name, "the rate 0 would hang up the line; choose a rate");
     if (!rate_constant(baud_value(settings), speed)) {
         fail_text(name, "the rate " + std::to_string(baud_value(settings)) + " is not supported");
     }

@@ -12,10 +12,6 @@ class ConnectTest : public WindowFixture, public ::testing::WithParamInterface<b
 protected:
     void SetUp() override {
         make(GetParam());
-        if (linux_) {
-            fake->port_text = "/dev/ttyUSB0";
-            fake->baud_index = 9;
-        }
         fake->terminal = {"old line"};
     }
     std::string port_name() const { return linux_ ? "/dev/ttyUSB0" : "COM5"; }
@@ -201,6 +197,7 @@ TEST(LinuxConnect, BranchFollowsTheCaption) {
         port.script = [](const FakeSerialPort&) { return std::optional<std::uint8_t>('g'); };
         TForm_Main win(fake, port);
         fake.port_text = "/dev/ttyS0";
+        fake.baud_index = 9;
         fake.control(Control::ButtonConnect).caption = c.caption;
         port.open = c.port_open;
         win.ButtonConnectClick();
@@ -249,23 +246,40 @@ TEST(WindowsConnect, OpensTheStoredPortWithItsSettings) {
 TEST(LinuxConnect, RateTableAndReuse) {
     struct Step {
         int baud_index;
-        int expected_rate;
+        int expected_rate;  // 0: refused before the port is opened
     };
-    // No rate chosen before the first Connect gives 0; no choice later keeps the last rate.
-    const Step steps[] = {{-1, 0}, {0, 300}, {5, 9600}, {-1, 9600}, {8, 57600},
+    // No rate chosen before the first Connect is refused, as configuring at 0 baud would hang
+    // the line up; once chosen, no choice keeps the last rate.
+    const Step steps[] = {{-1, 0}, {10, 0}, {0, 300}, {5, 9600}, {-1, 9600}, {8, 57600},
                           {9, 115200}, {10, 115200}, {3, 2400}};
     FakeWindow fake(1);
     FakeSerialPort port;
+    // A device that answers at once: a Connect at rate 0 must not reach it.
+    port.script = [](const FakeSerialPort&) { return std::optional<std::uint8_t>('g'); };
     TForm_Main win(fake, port);
     fake.control(Control::ButtonConnect).caption = "Connect";
+    fake.control(Control::ButtonStartBootloader).enabled = false;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.baud_index);
         fake.baud_index = s.baud_index;
         fake.port_text = "/dev/ttyS3";
-        port.open_error = "refused";  // the rate is what Open was asked for
+        fake.history.clear();
+        // Refused opens keep every step a first Connect; the rate is what Open was asked for.
+        if (s.expected_rate != 0) port.open_error = "refused";
+        const int opens_before = port.open_calls;
         win.ButtonConnectClick();
-        EXPECT_EQ(baud_value(port.open_settings), s.expected_rate);
+        EXPECT_THAT(fake.history, ElementsAre("Unable to open COM port: /dev/ttyS3."));
+        EXPECT_FALSE(win.Connected());
+        EXPECT_FALSE(port.open);
+        EXPECT_EQ(fake.GetCaption(Control::ButtonConnect), "Connect");
+        EXPECT_FALSE(fake.IsEnabled(Control::ButtonStartBootloader));
         EXPECT_EQ(win.BaudRate(), s.expected_rate);
+        if (s.expected_rate == 0) {
+            EXPECT_EQ(port.open_calls, opens_before);
+            continue;
+        }
+        EXPECT_EQ(port.open_calls, opens_before + 1);
+        EXPECT_EQ(baud_value(port.open_settings), s.expected_rate);
         EXPECT_EQ(port.open_settings.data_bits, DataBits::dbEight);
         EXPECT_EQ(port.open_settings.parity.bits, ParityBits::prNone);
         EXPECT_EQ(port.open_settings.stop_bits, StopBits::sbOneStopBit);
@@ -289,6 +303,7 @@ TEST(LinuxConnect, HiddenCloseButtonClosesThePortOnly) {
     port.script = [](const FakeSerialPort&) { return std::optional<std::uint8_t>('g'); };
     TForm_Main win(fake, port);
     fake.port_text = "/dev/ttyS0";
+    fake.baud_index = 9;
     win.ButtonConnectClick();
     const auto history = fake.history;
     win.Button_CloseComClick();

@@ -123,6 +123,9 @@ struct WindowRig {
             fake->control(Control::CheckBoxClose).visible = false;
             form_main = std::make_unique<TForm_Main>(*fake, port);
             window = form_main.get();
+            // Both lists start empty; a Linux connect needs the user to pick a port and a rate.
+            fake->port_text = "/dev/ttyUSB0";
+            fake->baud_index = 9;
         } else {
             fake->control(Control::ButtonStartBootloader).caption = "Begin uploading";
             fake->control(Control::AdvGlowButton1).caption = "Show Activity";
