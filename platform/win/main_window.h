@@ -46,6 +46,11 @@ public:
     // a handler), or else when the window is destroyed, while the window still exists.
     void SetClosingStep(std::function<void()> step) { closing_step_ = std::move(step); }
 
+    // At the program's end, after the settings are written: the hidden application window is
+    // left for the process's end to remove. Under wine without a window manager, destroying a
+    // shown top-level window waits 2 s for a window-manager reply that never comes.
+    void LeaveApplicationWindowToExit() { application_ = nullptr; }
+
     // Called on the serial port's event thread: hands the events to the window thread and
     // returns once they have been handled there.
     void DeliverSerialEvents(unsigned events);
