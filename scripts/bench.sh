@@ -10,6 +10,7 @@ export E2E_DIR=$PWD/tests/e2e FLINTWISE_WIN_BUILD_DIR=$PWD/build/win
 export FLINTWISE_GTK=$b/platform/gtk/flintwise-gtk FLINTWISE_GTK_PROBE=$b/tests/e2e/libflintwise_gtk_probe.so
 export FLINTWISE_SIM=$b/tests/sim/harrowgate_sim FLINTWISE_EXPECTED=$b/tests/e2e/flintwise_expected_image
 export FLINTWISE_TURNAROUND_REF=$b/tests/sim/flintwise_turnaround_ref
+export FLINTWISE_X_CLOSE=$b/tests/e2e/flintwise_x_close
 echo "=== HEX loader"
 "$b/bench/flintwise_loader_bench"
 echo "=== connect wait CPU"
@@ -18,3 +19,5 @@ echo "=== per-byte turnaround"
 bash bench/turnaround.sh
 echo "=== Flintwise.exe unanswered connect wait"
 bash bench/win_connect_wait.sh
+echo "=== Flintwise.exe close to exit"
+bash bench/win_close.sh

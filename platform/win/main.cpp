@@ -68,6 +68,7 @@ int run(HINSTANCE instance, int show_command) {
     window.SetHandlers(nullptr);
     port.Close();
     storage.WriteFile();
+    window.LeaveApplicationWindowToExit();
     return 0;
 }
 

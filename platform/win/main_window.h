@@ -48,6 +48,11 @@ public:
     // A close was accepted: the window is gone, or goes once the running handler returns.
     bool Closing() const { return close_pending_ || destroyed_; }
 
+    // At the program's end, after the settings are written: the hidden application window is
+    // left for the process's end to remove. Under wine without a window manager, destroying a
+    // shown top-level window waits 2 s for a window-manager reply that never comes.
+    void LeaveApplicationWindowToExit() { application_ = nullptr; }
+
     // Called on the serial port's event thread: hands the events to the window thread and
     // returns once they have been handled there.
     void DeliverSerialEvents(unsigned events);
