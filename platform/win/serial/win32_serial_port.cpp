@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/win/serial/win32_error_text.h"
+#include "platform/win/utf8_text.h"
 
 namespace flintwise {
 
@@ -231,7 +232,7 @@ HANDLE claim_port(const std::string& name) {
     std::string object = "Local\\Flintwise.SerialPort.";
     for (char c : name) object.push_back(c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     SetLastError(ERROR_SUCCESS);
-    HANDLE h = CreateMutexA(nullptr, FALSE, object.c_str());
+    HANDLE h = CreateMutexW(nullptr, FALSE, win::to_wide(object).c_str());
     if (h != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(h);
         return nullptr;
@@ -309,7 +310,8 @@ void Win32SerialPort::Open(const std::string& name, const LineSettings& settings
     std::string path = "\\\\.\\" + name;
     d.claim = claim_port(name);
     if (d.claim == nullptr) throw d.failure(ERROR_ACCESS_DENIED);
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* this program alone */,
+    // The name is UTF-8, as every text of the program: opened by its wide form.
+    HANDLE h = CreateFileW(win::to_wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* this program alone */,
                            nullptr, OPEN_EXISTING, 0 /* one operation at a time */, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();

@@ -527,6 +527,25 @@ TEST(SerialPortList, HoldsTheLinkedPortsSortedWithoutRegardToCase) {
     EXPECT_TRUE(std::adjacent_find(listed.begin(), listed.end()) == listed.end()) << shown;
 }
 
+// A port name the ANSI code page lacks ("COMō9") must come through as itself: read in ANSI it
+// arrives as the look-alike "COMo9", which may be another port.
+TEST(SerialPortList, NamesBeyondTheCodePageComeThroughWhole) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
+                              REG_OPTION_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring name = L"COM\x014D" L"9";
+    ASSERT_EQ(RegSetValueExW(key, L"\\Device\\FlintwiseTest", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(name.c_str()),
+                             static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const auto listed = list_serial_ports();
+    RegDeleteValueW(key, L"\\Device\\FlintwiseTest");
+    RegCloseKey(key);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "COM\xC5\x8D" "9"), listed.end());
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), "COMo9"), listed.end());
+}
+
 TEST(SerialPortList, PortsAboveNineOpen) {
     for (const auto& p : test_ports()) {
         if (p.size() < 5) continue;  // COM1 to COM9
