@@ -1,7 +1,6 @@
 // Letter case of A-Z alone, so that comparisons of names do not depend on the user's locale.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace flintwise {
@@ -17,13 +16,6 @@ constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
         if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     }
     return true;
-}
-
-// The text with A-Z in lower case: a key for looking names up without regard to case.
-inline std::string ascii_lowered(std::string_view s) {
-    std::string lowered(s);
-    for (char& c : lowered) c = ascii_lower(c);
-    return lowered;
 }
 
 }  // namespace flintwise

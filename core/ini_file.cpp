@@ -39,6 +39,18 @@ std::string one_line(std::string_view value) {
     return s;
 }
 
+// Hash and equality of names without regard to the case of A-Z.
+struct FoldedHash {
+    std::size_t operator()(std::string_view s) const {
+        std::size_t h = 14695981039346656037ull;  // FNV-1a
+        for (char c : s) h = (h ^ static_cast<unsigned char>(ascii_lower(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return equal_ignoring_ascii_case(a, b); }
+};
+
 }  // namespace
 
 IniFile IniFile::Parse(std::string_view text) {
@@ -107,10 +119,12 @@ std::vector<IniFile::Entry> IniFile::Keys(std::string_view section) const {
     if (s == nullptr) return keys;
     // One pass with an index by folded name: a section of many keys, typed or pasted in by
     // hand, must cost time in proportion to its lines, not to their square.
-    std::unordered_map<std::string, std::size_t> index;
+    std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> index;
+    index.reserve(s->lines.size());
+    keys.reserve(s->lines.size());
     for (const Line& line : s->lines) {
         if (!line.is_key) continue;
-        const auto [at, added] = index.try_emplace(ascii_lowered(line.text), keys.size());
+        const auto [at, added] = index.try_emplace(line.text, keys.size());
         if (added)
             keys.emplace_back(line.text, line.value);
         else

@@ -13,6 +13,8 @@ export FLINTWISE_TURNAROUND_REF=$b/tests/sim/flintwise_turnaround_ref
 export FLINTWISE_X_CLOSE=$b/tests/e2e/flintwise_x_close
 echo "=== HEX loader"
 "$b/bench/flintwise_loader_bench"
+echo "=== Settings.ini read, restore and write"
+"$b/bench/flintwise_settings_bench"
 echo "=== connect wait CPU"
 bash bench/connect_wait_cpu.sh
 echo "=== per-byte turnaround"

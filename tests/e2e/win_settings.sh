@@ -36,7 +36,17 @@ close_request() {
   "$FLINTWISE_X_CLOSE" "$wid" || fail "could not send the close request"
 }
 
-case ${1:?first or remembered} in
+# connect_and_upload: Connect, the firmware's answer, Begin uploading and the finished report.
+connect_and_upload() {
+  local report=
+  win_click ButtonConnect
+  wait_win_history 'Waiting MCU response...\\nConnected.$'
+  win_click ButtonStartBootloader
+  for _ in $(seq 1 10); do report=$(win_dialog 2>/dev/null) && break; report=; done
+  grep -q "Uploading program has finished." <<<"$report" || fail "no finished report"
+}
+
+case ${1:?first, remembered, lookalike or early} in
 first)
   start_sim --max-seconds 120
   start_win
@@ -152,12 +162,7 @@ remembered)
   [ "$(win_value value.close_checked)" = 1 ] || fail "Close when finished is not on"
   read -r left top _ < <(awk -F'\t' '$1 == "window.rect" { print $2, $3 }' "$E2E_TMP/wstate")
   [ "$left $top" = "40 30" ] || fail "the window is at $left,$top, not where the file places it"
-  win_click ButtonConnect
-  wait_win_history 'Waiting MCU response...\\nConnected.$'
-  win_click ButtonStartBootloader
-  report=
-  for _ in $(seq 1 10); do report=$(win_dialog 2>/dev/null) && break; report=; done
-  grep -q "Uploading program has finished." <<<"$report" || fail "no finished report"
+  connect_and_upload
   # Closed by the program itself once the report is confirmed.
   wait_until 60 "Flintwise.exe to end by itself" sh -c "! kill -0 $WIN_PID 2>/dev/null"
   check_upload_record "$(wait_sim 30)"
@@ -190,12 +195,7 @@ lookalike)
 
   start_win
   wait_win_history "Opened: $(printf '%s' "$stored" | sed 's/\\/\\\\/g')$"
-  win_click ButtonConnect
-  wait_win_history 'Waiting MCU response...\\nConnected.$'
-  win_click ButtonStartBootloader
-  report=
-  for _ in $(seq 1 10); do report=$(win_dialog 2>/dev/null) && break; report=; done
-  grep -q "Uploading program has finished." <<<"$report" || fail "no finished report"
+  connect_and_upload
   # The firmware got the bytes of prōg.hex, not those of prog.hex.
   check_upload_record "$(wait_sim 30)"
   close_request
