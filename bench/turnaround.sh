@@ -4,7 +4,8 @@
 # Flintwise.exe, the minimal Win32 host and the floor host, which adds exactly the window-event
 # passes that the program's upload must make per request (one shown window; the receive lamp's two
 # passes after a poll that leaves the input empty, one after every poll, the transmit lamp's two
-# after every write). For each run: the median, the sum over the whole upload, and the medians of
+# after every write; its polls read without waiting, as the program's must, and it prints how many
+# polls and passes a request took). For each run: the median, the sum over the whole upload, and the medians of
 # the first and the last 4 KB of the image, so any growth with the terminal log's length shows.
 #
 # The machine is shared, and its load moves every figure, so the runs are repeated
@@ -82,8 +83,9 @@ fresh_sim() { rm -f "$E2E_TMP/sim.out"; start_sim "$@"; }
 # Every process of a run has ended and been waited for: nothing later may signal its number.
 forget_run() { E2E_PIDS=(); }
 
-# timed KIND REPEAT: the timing file of that run, its first request left out: that one waits for
-# the start (the user's click, or the host's start under wine), not for the host.
+# timed KIND REPEAT: the figures of that run's timing file without its first request, which in a
+# program waits for the user's click on the upload button (here the script's), not for the program;
+# every run leaves it out, so all figures cover the same requests.
 timed() {
   local t="$E2E_TMP/$1-$2.timing"
   sed -i 1d "$t"
