@@ -1,12 +1,16 @@
 /* A GTK module for the end-to-end tests: loaded into the real flintwise-gtk through GTK_MODULES,
  * it writes the state of every visible window (widgets, texts, screen places) to the file named by
- * FLINTWISE_PROBE_OUT ten times a second, so a test reads what a user would see. */
+ * FLINTWISE_PROBE_OUT ten times a second, so a test reads what a user would see. A benchmark that
+ * must time the program without it names a file in FLINTWISE_PROBE_STOP: once that file exists, the
+ * probe writes "stopped" in place of a dump and leaves the program's main loop for good. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static const char* out_path;
+static const char* stop_path;
 
 static void put_escaped(FILE* f, const char* s) {
     for (; s && *s; ++s) {
@@ -87,8 +91,15 @@ static gboolean dump_all(gpointer unused) {
     (void)unused;
     char tmp[4096];
     snprintf(tmp, sizeof tmp, "%s.tmp", out_path);
+    const gboolean stopping = stop_path && access(stop_path, F_OK) == 0;
     FILE* f = fopen(tmp, "w");
-    if (!f) return TRUE;
+    if (!f) return !stopping;
+    if (stopping) {
+        fputs("stopped\n", f);
+        fclose(f);
+        rename(tmp, out_path);
+        return FALSE;
+    }
     GList* tops = gtk_window_list_toplevels();
     for (GList* l = tops; l; l = l->next) {
         GtkWidget* w = l->data;
@@ -112,5 +123,7 @@ G_MODULE_EXPORT void gtk_module_init(gint* argc, gchar*** argv) {
     (void)argc;
     (void)argv;
     out_path = getenv("FLINTWISE_PROBE_OUT");
+    stop_path = getenv("FLINTWISE_PROBE_STOP");
+    if (stop_path && !*stop_path) stop_path = NULL;
     if (out_path && *out_path) g_timeout_add(100, dump_all, NULL);
 }

@@ -173,6 +173,9 @@ launch_win() {
   mkdir -p "$E2E_TMP/app"
   cp "$FLINTWISE_WIN_BUILD_DIR/platform/win/Flintwise.exe" \
      "$FLINTWISE_WIN_BUILD_DIR/tests/win/flintwise_probe.exe" "$E2E_TMP/app/"
+  # The prefix's server writes to whoever started it, and the probe below races the program for
+  # that: started here, it writes to a file of its own, not into the test's output.
+  wineserver >"$E2E_TMP/wineserver.out" 2>&1 || true
   (cd "$E2E_TMP/app" && exec wine Flintwise.exe "$@") >"$E2E_TMP/win.out" 2>&1 &
   WIN_PID=$!
   E2E_PIDS+=("$WIN_PID")
