@@ -159,10 +159,11 @@ click_ok() {
 
 # launch_win ARGS...: runs Flintwise.exe in a private copy of the wine prefix whose COM1 is the
 # simulator's pty; the probe beside it reads the window through Win32 messages. A second run of
-# one test takes the same prefix and program folder, so Settings.ini carries over.
+# one test takes the same prefix and program folder, so Settings.ini carries over; remove the
+# prefix to start afresh.
 launch_win() {
   : "${WINEPREFIX:?the Windows tests need a wine prefix in WINEPREFIX}"
-  if [ -z "${E2E_WINEPREFIX:-}" ]; then
+  if [ -z "${E2E_WINEPREFIX:-}" ] || [ ! -d "$E2E_WINEPREFIX" ]; then
     E2E_WINEPREFIX="$E2E_TMP/prefix"
     cp -a "$WINEPREFIX" "$E2E_WINEPREFIX"
     export WINEPREFIX="$E2E_WINEPREFIX" WINEDEBUG=-all
