@@ -9,7 +9,7 @@
 # the first and the last 4 KB of the image, so any growth with the terminal log's length shows.
 #
 # The machine is shared, and its load moves every figure, so the runs are repeated
-# (TURNAROUND_REPEATS, 5 by default) and each repeat runs its hosts and programs in an order
+# (TURNAROUND_REPEATS, 9 by default) and each repeat runs its hosts and programs in an order
 # rotated by one from the last. A ratio is always program over host of the same repeat; the end
 # shows, for each ratio, the median of the repeats' ratios and their range. Prints figures;
 # asserts nothing.
@@ -25,7 +25,7 @@
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
 
-repeats=${TURNAROUND_REPEATS:-5}
+repeats=${TURNAROUND_REPEATS:-9}
 [[ $repeats =~ ^[1-9][0-9]*$ ]] || { echo "TURNAROUND_REPEATS must be a whole number above 0, not \"$repeats\"" >&2; exit 2; }
 half=${TURNAROUND_HALF:-both}
 case $half in both | linux | win) ;; *) echo "TURNAROUND_HALF must be linux, win or both, not \"$half\"" >&2; exit 2 ;; esac
