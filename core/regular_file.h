@@ -20,6 +20,10 @@ inline std::optional<std::filesystem::path> path_from_utf8(std::string_view utf8
     }
 }
 
+// The system's own sentence for an error code (an errno value on POSIX, a Win32 error code on
+// Windows), in UTF-8 and without a line end; "error N" when the system has no text for it.
+std::string system_error_text(unsigned long code);
+
 // Opens the file at path (UTF-8) without blocking, checks that the opened file itself is a
 // regular file, and reads it whole into a string sized once. Raises LoadError "Cannot read file
 // '<path>': <reason>", with the system's reason when it cannot be opened or read, and with

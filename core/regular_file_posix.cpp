@@ -42,6 +42,10 @@ std::size_t read_some(int fd, char* out, std::size_t size, const std::string& pa
 
 }  // namespace
 
+std::string system_error_text(unsigned long code) {
+    return std::strerror(static_cast<int>(code));
+}
+
 std::string read_regular_file(const std::string& path) {
     // O_NONBLOCK: a FIFO put in the file's place since it was looked at must not hold the window
     // thread in open(); O_NOCTTY: nor may a terminal become ours. A regular file reads the same.

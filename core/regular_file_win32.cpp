@@ -15,8 +15,29 @@ namespace {
     throw LoadError("Cannot read file '" + path + "': " + reason);
 }
 
-// The system's sentence for an error code, as UTF-8 like every text of the program.
-std::string system_text(DWORD code) {
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() { CloseHandle(h_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+// One ReadFile of at most 1 GB, the most that a DWORD count is sure to carry.
+std::size_t read_some(HANDLE h, char* out, std::size_t size, const std::string& path) {
+    const DWORD want = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(h, out, want, &got, nullptr)) fail(path, system_error_text(GetLastError()));
+    return got;
+}
+
+}  // namespace
+
+std::string system_error_text(unsigned long code) {
     wchar_t* wide = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                        FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -38,40 +59,18 @@ std::string system_text(DWORD code) {
     return text;
 }
 
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() { CloseHandle(h_); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
-
-// One ReadFile of at most 1 GB, the most that a DWORD count is sure to carry.
-std::size_t read_some(HANDLE h, char* out, std::size_t size, const std::string& path) {
-    const DWORD want = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(h, out, want, &got, nullptr)) fail(path, system_text(GetLastError()));
-    return got;
-}
-
-}  // namespace
-
 std::string read_regular_file(const std::string& path) {
     const auto name = path_from_utf8(path);
-    if (!name) fail(path, system_text(ERROR_INVALID_NAME));
+    if (!name) fail(path, system_error_text(ERROR_INVALID_NAME));
     // Others may go on reading and writing the file; the load takes what is there now.
     const HANDLE h = CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) fail(path, system_text(GetLastError()));
+    if (h == INVALID_HANDLE_VALUE) fail(path, system_error_text(GetLastError()));
     const Handle file(h);
     // A pipe, a console or a device would block a read or never end.
     if (GetFileType(h) != FILE_TYPE_DISK) fail(path, "Not a regular file");
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h, &info)) fail(path, system_text(GetLastError()));
+    if (!GetFileInformationByHandle(h, &info)) fail(path, system_error_text(GetLastError()));
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) fail(path, "Not a regular file");
 
     std::string text;

@@ -107,18 +107,15 @@ void BootloaderWindow::Connect() {
         const int index = ops_.GetBaudIndex();
         if (index >= 0 && index < static_cast<int>(linux_baud_rates.size()))
             baud_rate_ = linux_baud_rates[static_cast<std::size_t>(index)];
-        // Until a rate is picked it is 0, and configuring a UART at 0 baud hangs the line up:
-        // that is a configuring failure, not a connection.
-        if (baud_rate_ == 0) {
-            ops_.AppendHistoryLine("Unable to open COM port: " + name + ".");
-            return;
-        }
         settings = linux_line_settings(baud_rate_);
     } else {
         name = com_port_name_;
         settings = line_settings_;
     }
     try {
+        // Until a rate is picked it is 0, and configuring a UART at 0 baud hangs the line up:
+        // that is a configuring failure, not a connection.
+        if (baud_value(settings) == 0) throw SerialError(name + ": no baud rate chosen");
         port_.Open(name, settings);
     } catch (const std::exception&) {
         ops_.AppendHistoryLine("Unable to open COM port: " + name + ".");

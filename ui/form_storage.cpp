@@ -1,8 +1,8 @@
 // The Windows window's settings storage: the stored properties, their value rules and moments.
 #include "ui/form_storage.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <functional>
 #include <map>
@@ -271,14 +271,12 @@ void FormStorage::Restore() {
     if (restored_) return;
     restored_ = true;
     try {
-        if (required_integer(ini_, "FormVersion", 0) < form_version) {
-            // An older layout: none of its values is taken, and the save writes the window's.
-            reached_ = Reached::everything;
-        } else {
+        // An older layout: none of its values is taken, and the save writes the window's.
+        if (required_integer(ini_, "FormVersion", 0) >= form_version) {
             RestorePlacement();
             RestoreProperties();
-            reached_ = Reached::everything;
         }
+        reached_ = Reached::everything;
     } catch (...) {
         restored_values_ = Snapshot();
         throw;
