@@ -1,6 +1,7 @@
 // The first show of the Windows window (`TTessel::FormShow`): remembered file, run-time look,
 // port check and the firmware's rate.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "core/ascii_case.h"
@@ -20,6 +21,18 @@ constexpr std::array<Control, 9> group_boxes{
 
 void TTessel::FormShow() {
     HandlerScope scope(*this);
+    // Declared after the scope, so it runs before the scope carries out a pending close.
+    struct ShowEnd {
+        const std::function<void()>& step;
+        ~ShowEnd() {
+            if (!step) return;
+            try {
+                step();
+            } catch (...) {
+                // The step only records; a failure there must not replace the show's own.
+            }
+        }
+    } show_end{show_end_step_};
 
     // The line stands before the load, so it is in the log while a load warning shows and
     // also when the load fails; a loader error leaves the handler here.

@@ -139,10 +139,30 @@ struct Property {
     bool class_valued = false;
 };
 
+// The two class-valued properties of the line settings, bound to the settings given.
+Property parity_property(ParitySettings& parity) {
+    return {parity_section,
+            {field("Bits", parity.bits), field("Check", parity.check),
+             field("Replace", parity.replace), field("ReplaceChar", parity.replace_char)},
+            true};
+}
+
+Property flow_property(FlowControlSettings& flow) {
+    return {flow_section,
+            {field<FlowControlKind>(
+                 "FlowControl", [&flow] { return flow_control_kind(flow); },
+                 [&flow](FlowControlKind k) { apply_flow_control_kind(flow, k); }),
+             field("OutCTSFlow", flow.out_cts_flow), field("OutDSRFlow", flow.out_dsr_flow),
+             field("ControlDTR", flow.control_dtr), field("ControlRTS", flow.control_rts),
+             field("XonXoffOut", flow.xon_xoff_out), field("XonXoffIn", flow.xon_xoff_in),
+             field("DSRSensitivity", flow.dsr_sensitivity),
+             field("TxContinueOnXoff", flow.tx_continue_on_xoff),
+             field("XonChar", flow.xon_char), field("XoffChar", flow.xoff_char)},
+            true};
+}
+
 std::vector<Property> stored_properties(TTessel& w, WindowOps& ops) {
     LineSettings& line = w.ComPortSettings();
-    ParitySettings& parity = line.parity;
-    FlowControlSettings& flow = line.flow;
     auto simple = [](Field f) { return Property{main_section, {std::move(f)}, false}; };
     return {
         simple(field<std::string>(
@@ -151,21 +171,8 @@ std::vector<Property> stored_properties(TTessel& w, WindowOps& ops) {
         simple(field("ComPort1_BaudRate", line.baud_rate)),
         simple(field("ComPort1_DataBits", line.data_bits)),
         simple(field("ComPort1_StopBits", line.stop_bits)),
-        Property{parity_section,
-                 {field("Bits", parity.bits), field("Check", parity.check),
-                  field("Replace", parity.replace), field("ReplaceChar", parity.replace_char)},
-                 true},
-        Property{flow_section,
-                 {field<FlowControlKind>(
-                      "FlowControl", [&flow] { return flow_control_kind(flow); },
-                      [&flow](FlowControlKind k) { apply_flow_control_kind(flow, k); }),
-                  field("OutCTSFlow", flow.out_cts_flow), field("OutDSRFlow", flow.out_dsr_flow),
-                  field("ControlDTR", flow.control_dtr), field("ControlRTS", flow.control_rts),
-                  field("XonXoffOut", flow.xon_xoff_out), field("XonXoffIn", flow.xon_xoff_in),
-                  field("DSRSensitivity", flow.dsr_sensitivity),
-                  field("TxContinueOnXoff", flow.tx_continue_on_xoff),
-                  field("XonChar", flow.xon_char), field("XoffChar", flow.xoff_char)},
-                 true},
+        parity_property(line.parity),
+        flow_property(line.flow),
         simple(field<int>(
             "RadioGroupPICFamily_ItemIndex", [&ops] { return ops.GetFamilyIndex(); },
             [&ops](int v) {
@@ -183,6 +190,22 @@ std::vector<Property> stored_properties(TTessel& w, WindowOps& ops) {
             "OpenDialog1_FileName", [&ops] { return ops.GetOpenDialogFileName(); },
             [&ops](std::string v) { ops.SetOpenDialogFileName(v); }))),
     };
+}
+
+// Applies what the file holds for one property. A class-valued one is read only when its
+// section holds a key, field by field in the file's order, so a group field sets its fields
+// first only when it comes first.
+void apply_stored(const IniFile& ini, const Property& property) {
+    if (!property.class_valued) {
+        const Field& f = property.fields.front();
+        if (auto v = ini.Get(property.section, f.key)) f.read(*v);
+        return;
+    }
+    for (const auto& [key, value] : ini.Keys(property.section)) {
+        for (const Field& f : property.fields) {
+            if (equal_ignoring_ascii_case(f.key, key)) f.read(value);
+        }
+    }
 }
 
 // ---- placement ---------------------------------------------------------------------------
@@ -258,6 +281,7 @@ void FormStorage::ReadFile() {
         case SettingsFile::State::read:
             ini_ = IniFile::Parse(contents.text);
             writable_ = !contents.read_only;
+            encoding_ = contents.encoding;
             break;
         case SettingsFile::State::unreadable:
             // It may hold what the user wants back: start from the design and keep it whole.
@@ -278,10 +302,14 @@ void FormStorage::Restore() {
         }
         reached_ = Reached::everything;
     } catch (...) {
-        restored_values_ = Snapshot();
+        snapshot_ = TakeSnapshot();
         throw;
     }
-    restored_values_ = Snapshot();
+    snapshot_ = TakeSnapshot();
+}
+
+void FormStorage::FirstShowEnded() {
+    if (restored_ && !saved_) snapshot_ = TakeSnapshot();
 }
 
 void FormStorage::RestorePlacement() {
@@ -330,29 +358,26 @@ void FormStorage::RestorePlacement() {
 }
 
 void FormStorage::RestoreProperties() {
-    for (const Property& property : stored_properties(window_, ops_)) {
-        if (!property.class_valued) {
-            const Field& f = property.fields.front();
-            if (auto v = ini_.Get(property.section, f.key)) f.read(*v);
-            continue;
-        }
-        // Field by field in the file's order, so a group field sets its fields first only
-        // when it comes first.
-        for (const auto& [key, value] : ini_.Keys(property.section)) {
-            for (const Field& f : property.fields) {
-                if (equal_ignoring_ascii_case(f.key, key)) f.read(value);
-            }
-        }
-    }
+    for (const Property& property : stored_properties(window_, ops_)) apply_stored(ini_, property);
+}
+
+bool FormStorage::OlderLayout() const {
+    const std::optional<std::string> v = ini_.Get(main_section, "FormVersion");
+    const std::optional<int> version = v ? decimal(*v) : std::nullopt;
+    return version && *version < form_version;
 }
 
 void FormStorage::Save() {
     if (saved_) return;
     saved_ = true;
     if (!writable_) return;
+    const std::vector<Value> values = Values();
+    const std::vector<std::optional<std::string>> texts = SavedTexts(values);
     ini_.Set(main_section, "FormVersion", std::to_string(form_version));
-    for (const Value& v : Values()) {
-        if (!KeepsStored(v)) ini_.Set(v.section, v.key, v.path ? file_.StorablePath(v.text) : v.text);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!texts[i]) continue;
+        const Value& v = values[i];
+        ini_.Set(v.section, v.key, v.path ? file_.StorablePath(*texts[i], encoding_) : *texts[i]);
     }
 }
 
@@ -361,48 +386,121 @@ std::vector<FormStorage::Value> FormStorage::Values() const {
     const std::string screen = screen_suffix(placement_);
     const std::string min_max = position_text(p.min_x, p.min_y, p.max_x, p.max_y);
     const std::string normal = position_text(p.left, p.top, p.right, p.bottom);
+    auto position = [&](const std::string& name, bool with_screen, const std::string& text) {
+        Value v{main_section, with_screen ? name + screen : name, text, Reached::position};
+        v.sibling = with_screen ? name : name + screen;
+        return v;
+    };
     std::vector<Value> values{
-        {main_section, "ShowCmd", std::to_string(p.show_cmd), Reached::show_state, true},
+        {main_section, "ShowCmd", std::to_string(p.show_cmd), Reached::show_state},
         {main_section, "Flags", std::to_string(p.flags), Reached::position},
         {main_section, "PixelsPerInch", std::to_string(placement_.PixelsPerInch()),
-         Reached::position, true},
-        {main_section, "MinMaxPos" + screen, min_max, Reached::position},
-        {main_section, "MinMaxPos", min_max, Reached::position},
-        {main_section, "NormPos" + screen, normal, Reached::position},
-        {main_section, "NormPos", normal, Reached::position},
+         Reached::position},
+        position("MinMaxPos", true, min_max),
+        position("MinMaxPos", false, min_max),
+        position("NormPos", true, normal),
+        position("NormPos", false, normal),
     };
+    values[0].integer = values[2].integer = true;  // ShowCmd and PixelsPerInch
     for (const Property& property : stored_properties(window_, ops_)) {
-        for (const Field& f : property.fields)
-            values.push_back({property.section, f.key, f.write(), Reached::everything, false, f.path});
+        for (const Field& f : property.fields) {
+            Value v{property.section, f.key, f.write(), Reached::everything};
+            v.path = f.path;
+            v.class_valued = property.class_valued;
+            values.push_back(std::move(v));
+        }
     }
     return values;
 }
 
-std::map<std::string, std::string> FormStorage::Snapshot() const {
-    std::map<std::string, std::string> texts;
-    for (const Value& v : Values()) texts[v.section + '\n' + v.key] = v.text;
+FormStorage::Snapshot FormStorage::TakeSnapshot() const {
+    Snapshot snapshot{{}, window_.ComPortSettings()};
+    for (const Value& v : Values()) snapshot.texts[v.section + '\n' + v.key] = v.text;
+    return snapshot;
+}
+
+bool FormStorage::Changed(const Value& v) const {
+    // Before any restore only the creation has run, which sets nothing the file keeps.
+    if (!snapshot_) return false;
+    const auto it = snapshot_->texts.find(v.section + '\n' + v.key);
+    return it == snapshot_->texts.end() || it->second != v.text;
+}
+
+std::vector<std::optional<std::string>> FormStorage::SavedTexts(const std::vector<Value>& values) const {
+    std::vector<std::optional<std::string>> texts;
+    for (const Value& v : values) texts.emplace_back(v.text);
+    // An older layout is not taken at all, so the run's values replace it whole.
+    if (reached_ == Reached::everything || OlderLayout()) return texts;
+
+    // A class-valued property changes as one (Change Settings sets its fields as a group).
+    std::vector<std::string> changed_sections;
+    for (const Value& v : values) {
+        if (v.class_valued && Changed(v)) changed_sections.push_back(v.section);
+    }
+    const std::vector<std::string> restored = RestoredTexts(values);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Value& v = values[i];
+        if (reached_ >= v.applied_by) continue;
+        const std::optional<std::string> stored = ini_.Get(v.section, v.key);
+        // A value that stopped the restore is replaced, or it would stop every later run's too.
+        if (v.integer && stored && !stored->empty() && !decimal(*stored)) continue;
+        const bool changed =
+            v.class_valued ? std::find(changed_sections.begin(), changed_sections.end(),
+                                       v.section) != changed_sections.end()
+                           : Changed(v);
+        if (!changed) {
+            if (stored) {
+                texts[i] = std::nullopt;  // the file's own text stays
+                continue;
+            }
+            // The next run would read this key before its sibling, which holds the place.
+            if (!v.sibling.empty()) {
+                if (const std::optional<std::string> place = ini_.Get(v.section, v.sibling)) {
+                    texts[i] = place;
+                    continue;
+                }
+            }
+        }
+        texts[i] = restored[i];
+    }
     return texts;
 }
 
-bool FormStorage::KeepsStored(const Value& v) const {
-    if (reached_ >= v.applied_by) return false;
-    const std::optional<std::string> stored = ini_.Get(v.section, v.key);
-    if (!stored) return false;
-    // A value that stopped the restore is replaced, or it would stop every later run's too.
-    if (v.integer && !stored->empty() && !decimal(*stored)) return false;
-    // Changed since the restore (the first show, Change Settings, the user): the run's own.
-    if (restored_values_) {
-        const auto it = restored_values_->find(v.section + '\n' + v.key);
-        if (it == restored_values_->end() || it->second != v.text) return false;
+std::vector<std::string> FormStorage::RestoredTexts(const std::vector<Value>& values) const {
+    // Only the line settings' sections read one key into several fields; for every other key
+    // a restore of a key the file lacks leaves the window's value.
+    LineSettings line = snapshot_ ? snapshot_->line : window_.ComPortSettings();
+    const std::vector<Property> sections{parity_property(line.parity), flow_property(line.flow)};
+    for (const Property& property : sections) apply_stored(ini_, property);
+    // The run's own changes on top, the group field first, as Change Settings sets them.
+    auto value_of = [&values](const std::string& section, const std::string& key) {
+        return std::find_if(values.begin(), values.end(), [&](const Value& v) {
+            return v.section == section && v.key == key;
+        });
+    };
+    for (const Property& property : sections) {
+        for (const Field& f : property.fields) {
+            const auto v = value_of(property.section, f.key);
+            if (v != values.end() && Changed(*v)) f.read(v->text);
+        }
     }
-    return true;
+    std::vector<std::string> texts;
+    for (const Value& v : values) texts.push_back(v.text);
+    for (const Property& property : sections) {
+        for (const Field& f : property.fields) {
+            const auto v = value_of(property.section, f.key);
+            if (v != values.end()) texts[static_cast<std::size_t>(v - values.begin())] = f.write();
+        }
+    }
+    return texts;
 }
 
 void FormStorage::WriteFile() {
-    if (!writable_) return;
+    if (!writable_ || written_) return;
+    written_ = true;
     try {
         // A failed write has kept the old file; the run ends normally and says nothing.
-        (void)file_.Write(ini_.Serialize());
+        (void)file_.Write(ini_.Serialize(), encoding_);
     } catch (...) {
     }
 }

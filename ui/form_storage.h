@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ini_file.h"
@@ -35,19 +36,28 @@ public:
     // is restored; the caller shows it in the default error dialog and runs FormShow all the
     // same.
     void Restore();
+    // At the end of the first show's handler (TTessel::SetShowEndStep), before a close accepted
+    // during it is carried out: what the show set by itself (a port present in place of a
+    // missing one, the firmware's rate) is the program's choice, not a change of the run, and
+    // never replaces a stored value that the restore did not reach.
+    void FirstShowEnded();
     // At the accepted close request, else at the window's destruction; once (later calls do
-    // nothing): puts the placement and the stored properties into the copy. A key that the
-    // restore did not reach (it had not run, or a value stopped it) keeps the file's value
-    // while the window still holds what it held after the restore; a FormVersion,
-    // PixelsPerInch or ShowCmd that is no integer is replaced all the same.
+    // nothing): puts the placement and the stored properties into the copy. For a value the
+    // restore did not reach (it had not run, or a key stopped it), the copy takes what a
+    // whole restore of the file would have left in the window, with the run's own changes on
+    // top: a key the file holds and the run did not change keeps its text. A FormVersion,
+    // PixelsPerInch or ShowCmd that is no integer is replaced all the same; a FormVersion
+    // below 0 (an older layout) takes the window's values whole.
     void Save();
-    // At program end: writes the copy over the file. Never raises and reports nothing; a
+    // At program end, and at the session's end: writes the copy over the file, in the
+    // encoding it was read in, at most once per run. Never raises and reports nothing; a
     // failed write leaves the old file as it was.
     void WriteFile();
 
 private:
     void RestorePlacement();
     void RestoreProperties();
+    bool OlderLayout() const;
 
     // How far the restore came. What it never reached (a close before the first show, a
     // value that stopped it) the window holds at the design's value, so the save keeps the
@@ -55,16 +65,29 @@ private:
     enum class Reached { nothing, position, show_state, everything };
     // One key as the save writes it, and the stage of the restore that applies it.
     struct Value {
+        Value(std::string s, std::string k, std::string t, Reached by)
+            : section(std::move(s)), key(std::move(k)), text(std::move(t)), applied_by(by) {}
         std::string section;
         std::string key;
         std::string text;
         Reached applied_by;
         bool integer = false;  // one of the keys that stop the restore when they are no number
         bool path = false;
+        bool class_valued = false;  // a field of a property with a section of its own
+        std::string sibling;        // a position key's other form, which holds the same place
+    };
+    // What the window held at a moment: every value's text, and the line settings.
+    struct Snapshot {
+        std::map<std::string, std::string> texts;
+        LineSettings line;
     };
     std::vector<Value> Values() const;
-    std::map<std::string, std::string> Snapshot() const;
-    bool KeepsStored(const Value& v) const;
+    Snapshot TakeSnapshot() const;
+    bool Changed(const Value& v) const;
+    // Per value, the text the save puts into the copy, or nullopt to leave the copy's own.
+    std::vector<std::optional<std::string>> SavedTexts(const std::vector<Value>& values) const;
+    // Per value, what a whole restore of the file would have left, with the run's changes.
+    std::vector<std::string> RestoredTexts(const std::vector<Value>& values) const;
 
     TTessel& window_;
     WindowOps& ops_;
@@ -72,11 +95,13 @@ private:
     SettingsFile& file_;
     IniFile ini_;
     bool writable_ = false;  // the file may be written over at the end
+    SettingsFile::Encoding encoding_ = SettingsFile::Encoding::ansi;
     bool restored_ = false;
     Reached reached_ = Reached::nothing;
-    // What the window held when the restore ended, by section and key.
-    std::optional<std::map<std::string, std::string>> restored_values_;
+    // What the window held when the restore ended, and again when the first show ended.
+    std::optional<Snapshot> snapshot_;
     bool saved_ = false;
+    bool written_ = false;
 };
 
 }  // namespace flintwise

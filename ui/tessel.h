@@ -2,7 +2,9 @@
 // top of the shared logic.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "ui/bootloader_window.h"
 #include "ui/lamped_serial_port.h"
@@ -29,6 +31,9 @@ public:
     // checks the port against the ports present and holds the rate at 115200. A loader error
     // or a failed port enumeration leaves it at once (raised).
     void FormShow();
+    // Runs at the end of every FormShow, also when it raises, and before a close accepted
+    // while it ran is carried out: what the show set by itself is known to the step.
+    void SetShowEndStep(std::function<void()> step) { show_end_step_ = std::move(step); }
     // "Change Settings": the setup dialog while the port is closed, then the rate held at
     // 115200. Raises SerialError when the ports present cannot be listed.
     void ButtonSetupPortClick();
@@ -58,6 +63,7 @@ private:
 
     PortList& ports_;
     SetupDialog& setup_;
+    std::function<void()> show_end_step_;
 };
 
 // "1.0.0.2" from the program file's version block; empty without one.

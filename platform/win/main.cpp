@@ -46,6 +46,7 @@ int run(HINSTANCE instance, int show_command) {
     // hidden; a dialog it raises comes before the window shows.
     window.Run([&storage] { storage.ReadFile(); });
     window.SetClosingStep([&storage] { storage.Save(); });
+    tessel.SetShowEndStep([&storage] { storage.FirstShowEnded(); });
     window.Run([&tessel] { tessel.FormCreate(); });
     // The first show: the stored settings are restored, then the show handler runs, each at
     // the dispatch boundary, so that a failure of the restore is reported and the show handler

@@ -16,16 +16,28 @@ namespace flintwise::win {
 
 namespace {
 
-// The file's text in UTF-8; nullopt when it is no 8-bit text at all. Some editors save with a
-// UTF-8 byte-order mark, which then says that the rest is UTF-8; a UTF-16 file read as ANSI
-// would come back as text and NULs, so it is left to the user as it is.
-std::optional<std::string> settings_text(std::string_view bytes) {
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+
+struct FileText {
+    std::string text;  // UTF-8
+    SettingsFile::Encoding encoding;
+};
+
+// The file's text; nullopt when it is no 8-bit text at all, or the code page cannot read it.
+// Some editors save with a UTF-8 byte-order mark, which then says that the rest is UTF-8; a
+// UTF-16 file read as ANSI would come back as text and NULs, so it is left to the user as it is.
+std::optional<FileText> settings_text(std::string_view bytes, const CodePageApi& code_pages) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return std::nullopt;
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-        if (to_wide(bytes, CP_UTF8, true)) return std::string(bytes);
+    if (bytes.starts_with(utf8_mark)) {
+        bytes.remove_prefix(utf8_mark.size());
+        if (to_wide(bytes, CP_UTF8, Fit::exactly))
+            return FileText{std::string(bytes), SettingsFile::Encoding::utf8};
     }
-    return from_wide(to_wide(bytes, CP_ACP), CP_UTF8);
+    const std::optional<std::wstring> wide = to_wide(bytes, CP_ACP, Fit::substitute, code_pages);
+    if (!wide) return std::nullopt;
+    std::optional<std::string> text = from_wide(*wide, CP_UTF8, Fit::substitute);
+    if (!text) return std::nullopt;
+    return FileText{std::move(*text), SettingsFile::Encoding::ansi};
 }
 
 bool is_folder(const std::wstring& path) {
@@ -74,7 +86,8 @@ bool write_all(HANDLE h, const std::string& bytes) {
 
 }  // namespace
 
-Win32SettingsFile::Win32SettingsFile(std::string path) : path_(std::move(path)) {}
+Win32SettingsFile::Win32SettingsFile(std::string path, const CodePageApi& code_pages)
+    : path_(std::move(path)), code_pages_(code_pages) {}
 
 Win32SettingsFile Win32SettingsFile::BesideProgram() {
     std::vector<wchar_t> buf(MAX_PATH);
@@ -84,7 +97,7 @@ Win32SettingsFile Win32SettingsFile::BesideProgram() {
         if (n < buf.size()) {
             const std::wstring exe(buf.data(), n);
             const std::wstring folder = folder_of(exe);
-            return Win32SettingsFile(from_wide(folder.empty() ? L"Settings.ini" : folder + L"\\Settings.ini", CP_UTF8));
+            return Win32SettingsFile(to_utf8(folder.empty() ? L"Settings.ini" : folder + L"\\Settings.ini"));
         }
         buf.resize(buf.size() * 2);
     }
@@ -93,7 +106,7 @@ Win32SettingsFile Win32SettingsFile::BesideProgram() {
 SettingsFile::Contents Win32SettingsFile::Read() {
     Contents c;
     if (path_.empty()) return c;
-    const std::wstring path = to_wide(path_, CP_UTF8);
+    const std::wstring path = to_wide(path_);
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD e = GetLastError();
@@ -134,30 +147,40 @@ SettingsFile::Contents Win32SettingsFile::Read() {
     }
     CloseHandle(h);
     if (!ok) return c;
-    std::optional<std::string> text = settings_text(bytes);
+    std::optional<FileText> text = settings_text(bytes, code_pages_);
     if (!text) return c;
     c.state = State::read;
-    c.text = std::move(*text);
+    c.text = std::move(text->text);
+    c.encoding = text->encoding;
     return c;
 }
 
-bool Win32SettingsFile::Write(const std::string& text) {
+// The file's bytes for the text, or nullopt when the text cannot be converted: a file written
+// from a failed conversion would cost the user every setting in it.
+std::optional<std::string> Win32SettingsFile::FileBytes(const std::string& text, Encoding encoding) const {
+    const std::optional<std::wstring> wide = to_wide(text, CP_UTF8, Fit::exactly);
+    if (!wide) return std::nullopt;
+    if (encoding == Encoding::utf8) return std::string(utf8_mark) + text;
+    return from_wide(*wide, CP_ACP, Fit::substitute, code_pages_);
+}
+
+bool Win32SettingsFile::Write(const std::string& text, Encoding encoding) {
     if (path_.empty()) return false;
-    const std::wstring path = to_wide(path_, CP_UTF8);
+    const std::wstring path = to_wide(path_);
     const DWORD attributes = GetFileAttributesW(path.c_str());
     // A read-only file is not replaced (Windows refuses to rename over one; wine does not).
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         return false;
-    const std::string ansi = from_wide(to_wide(text, CP_UTF8), CP_ACP);
+    const std::optional<std::string> bytes = FileBytes(text, encoding);
     // A file the next run would refuse to read would cost the user every setting in it.
-    if (ansi.size() > largest_file) return false;
+    if (!bytes || bytes->size() > largest_file) return false;
     if (!make_folder(folder_of(path))) return false;
 
     std::wstring temporary;
     HANDLE h = create_temporary(path, temporary);
     if (h == INVALID_HANDLE_VALUE) return false;
-    bool ok = write_all(h, ansi) && FlushFileBuffers(h);
+    bool ok = write_all(h, *bytes) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     ok = ok && MoveFileExW(temporary.c_str(), path.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -165,9 +188,11 @@ bool Win32SettingsFile::Write(const std::string& text) {
     return ok;
 }
 
-std::string Win32SettingsFile::StorablePath(const std::string& path) {
-    const std::wstring wide = to_wide(path, CP_UTF8);
-    if (from_wide(wide, CP_ACP, true)) return path;
+std::string Win32SettingsFile::StorablePath(const std::string& path, Encoding encoding) {
+    // UTF-8 holds every name; so does an ANSI code page that is UTF-8.
+    if (encoding == Encoding::utf8) return path;
+    const std::wstring wide = to_wide(path);
+    if (from_wide(wide, CP_ACP, Fit::exactly, code_pages_)) return path;
     // The short name names the same file, and is ANSI wherever the volume keeps one.
     const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
     if (size > 0) {
@@ -175,7 +200,7 @@ std::string Win32SettingsFile::StorablePath(const std::string& path) {
         const DWORD n = GetShortPathNameW(wide.c_str(), short_name.data(), size);
         if (n > 0 && n < size) {
             short_name.resize(n);
-            if (from_wide(short_name, CP_ACP, true)) return to_utf8(short_name);
+            if (from_wide(short_name, CP_ACP, Fit::exactly, code_pages_)) return to_utf8(short_name);
         }
     }
     return path;

@@ -3,29 +3,37 @@
 
 #include <string>
 
+#include <optional>
+
+#include "platform/win/utf8_text.h"
 #include "ui/settings_file.h"
 
 namespace flintwise::win {
 
 class Win32SettingsFile final : public SettingsFile {
 public:
-    // The file at this path (UTF-8).
-    explicit Win32SettingsFile(std::string path);
+    // The file at this path (UTF-8), converted with these code pages.
+    explicit Win32SettingsFile(std::string path, const CodePageApi& code_pages = system_code_pages);
     // "Settings.ini" in the folder of the program file.
     static Win32SettingsFile BesideProgram();
 
     const std::string& Path() const { return path_; }
 
-    // The file is ANSI text; the text handed in and out is UTF-8.
+    // The file is ANSI text, or UTF-8 behind its mark; the text handed in and out is UTF-8.
+    // A file the ANSI code page cannot convert is unreadable, and a text it cannot convert is
+    // not written.
     Contents Read() override;
-    bool Write(const std::string& text) override;
-    // The path itself when the ANSI code page holds it exactly, else its short name where the
-    // volume keeps one in ANSI, else the path, whose missing characters the file then holds
-    // as '?', which no file name may contain.
-    std::string StorablePath(const std::string& path) override;
+    bool Write(const std::string& text, Encoding encoding) override;
+    // In an ANSI file: the path itself when the ANSI code page holds it exactly, else its short
+    // name where the volume keeps one in ANSI, else the path, whose missing characters the
+    // file then holds as '?', which no file name may contain. In a UTF-8 file: the path.
+    std::string StorablePath(const std::string& path, Encoding encoding) override;
 
 private:
+    std::optional<std::string> FileBytes(const std::string& text, Encoding encoding) const;
+
     std::string path_;
+    CodePageApi code_pages_;
 };
 
 }  // namespace flintwise::win

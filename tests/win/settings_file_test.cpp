@@ -13,6 +13,7 @@ namespace flintwise::win {
 namespace {
 
 using State = SettingsFile::State;
+using Encoding = SettingsFile::Encoding;
 
 // A fresh folder per test, removed with everything in it afterwards.
 class SettingsFileTest : public ::testing::Test {
@@ -119,7 +120,7 @@ TEST_F(SettingsFileTest, FileIsAnsiTextAndTheProgramsTextIsUtf8) {
     put(Path(), "[frmTessel]\r\nOpenDialog1_FileName=" + ansi_path + "\r\n");
     EXPECT_EQ(File().Read().text, "[frmTessel]\r\nOpenDialog1_FileName=" + utf8_path + "\r\n");
 
-    ASSERT_TRUE(File().Write("OpenDialog1_FileName=" + utf8_path + "\r\n"));
+    ASSERT_TRUE(File().Write("OpenDialog1_FileName=" + utf8_path + "\r\n", Encoding::ansi));
     EXPECT_EQ(get(Path()), "OpenDialog1_FileName=" + ansi_path + "\r\n");  // no byte-order mark
 }
 
@@ -130,16 +131,19 @@ TEST_F(SettingsFileTest, ByteOrderMarks) {
         std::string bytes;
         State state;
         std::string text;
+        Encoding encoding = Encoding::ansi;
     };
     const std::string body = "[frmTessel]\r\nComPort1_Port=COM3\r\n";
     const Case cases[] = {
         // Saved by an editor that marks UTF-8: the mark goes, the rest is UTF-8.
-        {"utf-8 mark", "\xEF\xBB\xBF" + body, State::read, body},
+        {"utf-8 mark", "\xEF\xBB\xBF" + body, State::read, body, Encoding::utf8},
         {"utf-8 mark, utf-8 text", "\xEF\xBB\xBF[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n",
-         State::read, "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n"},
+         State::read, "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n", Encoding::utf8},
+        // A mark before text that is no UTF-8 says nothing: the rest is ANSI.
         {"utf-8 mark, ansi text", "\xEF\xBB\xBF[frmTessel]\r\nOpenDialog1_FileName=caf\xE9\r\n",
          State::read, "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n"},
-        {"mark alone", "\xEF\xBB\xBF", State::read, ""},
+        {"mark alone", "\xEF\xBB\xBF", State::read, "", Encoding::utf8},
+        {"no mark", body, State::read, body},
         // UTF-16 is no ANSI text: the user's file is left as it is.
         {"utf-16 little-endian", std::string("\xFF\xFE[\0f\0]\0", 8), State::unreadable, ""},
         {"utf-16 big-endian", std::string("\xFE\xFF\0[\0f\0]", 8), State::unreadable, ""},
@@ -150,17 +154,111 @@ TEST_F(SettingsFileTest, ByteOrderMarks) {
         const auto got = File().Read();
         EXPECT_EQ(got.state, c.state);
         EXPECT_EQ(got.text, c.text);
+        EXPECT_EQ(got.encoding, c.encoding);
         EXPECT_EQ(get(Path()), c.bytes);
     }
-    // Written back, the file is ANSI without a mark.
-    ASSERT_TRUE(File().Write("[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n"));
+    // Written back in ANSI, the file has no mark.
+    ASSERT_TRUE(File().Write("[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n", Encoding::ansi));
     EXPECT_EQ(get(Path()), "[frmTessel]\r\nOpenDialog1_FileName=caf\xE9\r\n");
+}
+
+TEST_F(SettingsFileTest, AFileReadAsUtf8IsWrittenBackWhole) {
+    // "ō" and "Ł" are beyond every 8-bit code page that has "é".
+    const std::string text = "[Mine]\r\nName=\xC5\x8D \xC3\xA9 \xC5\x81\r\n\r\n[frmTessel]\r\n"
+                             "OpenDialog1_FileName=C:\\fw\\pr\xC5\x8Dg.hex\r\n";
+    const std::string bytes = "\xEF\xBB\xBF" + text;
+    put(Path(), bytes);
+    Win32SettingsFile file = File();
+    const auto read = file.Read();
+    ASSERT_EQ(read.encoding, Encoding::utf8);
+    EXPECT_EQ(file.StorablePath("C:\\fw\\pr\xC5\x8Dg.hex", read.encoding), "C:\\fw\\pr\xC5\x8Dg.hex")
+        << "a UTF-8 file holds every name as it is, no short name needed";
+    ASSERT_TRUE(file.Write(read.text, read.encoding));
+    EXPECT_EQ(get(Path()), bytes);
+    // The largest file counts its mark.
+    EXPECT_FALSE(file.Write(std::string(SettingsFile::largest_file - 2, 'a'), Encoding::utf8));
+    EXPECT_EQ(get(Path()), bytes);
+    // The program's text is UTF-8; one that is not is never written as if it were.
+    EXPECT_FALSE(file.Write("Name=\xC5\r\n", Encoding::utf8));
+    EXPECT_EQ(get(Path()), bytes);
+    EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
+}
+
+// ---- the code page in use ----------------------------------------------------------------
+
+// Stand-ins for the system's conversions under an ANSI code page of the test's choosing, which
+// apply the arguments' rules of Windows' documentation for WideCharToMultiByte and
+// MultiByteToWideChar (wine accepts arguments that Windows refuses).
+UINT stand_in_ansi_code_page = 1252;
+bool stand_in_refused = false;
+
+UINT WINAPI stand_in_acp() { return stand_in_ansi_code_page; }
+
+int WINAPI strict_to_multi_bytes(UINT cp, DWORD flags, LPCWCH wide, int wide_size, LPSTR out,
+                                 int out_size, LPCCH stand_in, LPBOOL used) {
+    if (cp == CP_ACP) cp = stand_in_ansi_code_page;
+    bool refused = takes_no_flags(cp) && flags != 0;
+    if (cp == CP_UTF8)
+        refused = (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) != 0;
+    if (cp == CP_UTF8 || cp == CP_UTF7) refused = refused || stand_in != nullptr || used != nullptr;
+    if (refused) {
+        stand_in_refused = true;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WideCharToMultiByte(cp, flags, wide, wide_size, out, out_size, stand_in, used);
+}
+
+int WINAPI strict_to_wide_chars(UINT cp, DWORD flags, LPCCH text, int size, LPWSTR out, int out_size) {
+    if (cp == CP_ACP) cp = stand_in_ansi_code_page;
+    const bool refused = cp == CP_UTF8 ? (flags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) != 0
+                                       : takes_no_flags(cp) && flags != 0;
+    if (refused) {
+        stand_in_refused = true;
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    return MultiByteToWideChar(cp, flags, text, size, out, out_size);
+}
+
+// An ANSI code page the system does not know: every conversion to or from it fails.
+UINT WINAPI unknown_acp() { return 12345; }
+
+TEST_F(SettingsFileTest, UnderAUtf8CodePageEveryNameIsStoredExactly) {
+    // The region setting "Use Unicode UTF-8 for worldwide language support".
+    stand_in_ansi_code_page = CP_UTF8;
+    stand_in_refused = false;
+    const CodePageApi strict{&strict_to_wide_chars, &strict_to_multi_bytes, &stand_in_acp};
+    Win32SettingsFile file(utf8(Path()), strict);
+    const std::string name = "C:\\fw\\pr\xC5\x8Dg \xC3\xA9\xC5\x81.hex";  // prōg éŁ.hex
+    EXPECT_EQ(file.StorablePath(name, Encoding::ansi), name);
+    const std::string text = "[frmTessel]\r\nOpenDialog1_FileName=" + name + "\r\n";
+    ASSERT_TRUE(file.Write(text, Encoding::ansi));
+    EXPECT_EQ(get(Path()), text) << "the ANSI text is UTF-8 here, without a mark";
+    const auto read = file.Read();
+    EXPECT_EQ(read.state, State::read);
+    EXPECT_EQ(read.text, text);
+    EXPECT_FALSE(stand_in_refused) << "a conversion was given arguments Windows refuses";
+}
+
+TEST_F(SettingsFileTest, AFailedConversionLeavesTheFileAsItIs) {
+    ASSERT_FALSE(IsValidCodePage(unknown_acp()));
+    const CodePageApi unknown{&MultiByteToWideChar, &WideCharToMultiByte, &unknown_acp};
+    Win32SettingsFile file(utf8(Path()), unknown);
+    put(Path(), old_text);
+    EXPECT_EQ(file.Read().state, State::unreadable) << "an empty copy would be written over it";
+    EXPECT_FALSE(file.Write(new_text, Encoding::ansi));
+    EXPECT_EQ(get(Path()), old_text);
+    EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
+    // UTF-8 needs no code page of the system's.
+    EXPECT_TRUE(file.Write(new_text, Encoding::utf8));
+    EXPECT_EQ(get(Path()), "\xEF\xBB\xBF" + new_text);
 }
 
 TEST_F(SettingsFileTest, ACharacterTheCodePageLacksIsNeverALookAlike) {
     if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
     // "ō" best-fits to "o", "Ł" to "L": either would make another name of the one stored.
-    ASSERT_TRUE(File().Write("OpenDialog1_FileName=C:\\pr\xC5\x8Dg\xC5\x81.hex\r\n"));
+    ASSERT_TRUE(File().Write("OpenDialog1_FileName=C:\\pr\xC5\x8Dg\xC5\x81.hex\r\n", Encoding::ansi));
     EXPECT_EQ(get(Path()), "OpenDialog1_FileName=C:\\pr?g?.hex\r\n");
 }
 
@@ -175,14 +273,14 @@ TEST_F(SettingsFileTest, StorablePathNamesTheSameFileOrNone) {
     // A name the code page holds is stored as it is, even where a short name exists.
     const std::string latin = utf8(Path(L"caf\x00E9 long name.hex"));
     put(Path(L"caf\x00E9 long name.hex"), "x");
-    EXPECT_EQ(file.StorablePath(latin), latin);
-    EXPECT_EQ(file.StorablePath(""), "");
+    EXPECT_EQ(file.StorablePath(latin, Encoding::ansi), latin);
+    EXPECT_EQ(file.StorablePath("", Encoding::ansi), "");
 
     // One it cannot hold goes by the file's short name, which reads back as the same file.
-    const std::string stored = file.StorablePath(utf8(chosen));
+    const std::string stored = file.StorablePath(utf8(chosen), Encoding::ansi);
     EXPECT_NE(stored, utf8(chosen));
     EXPECT_NE(stored, utf8(lookalike));
-    ASSERT_TRUE(File().Write("OpenDialog1_FileName=" + stored + "\r\n"));
+    ASSERT_TRUE(File().Write("OpenDialog1_FileName=" + stored + "\r\n", Encoding::ansi));
     const std::string read_back = File().Read().text;
     ASSERT_EQ(read_back, "OpenDialog1_FileName=" + stored + "\r\n") << "the short name is ANSI";
     const std::wstring wide(stored.begin(), stored.end());
@@ -190,8 +288,8 @@ TEST_F(SettingsFileTest, StorablePathNamesTheSameFileOrNone) {
 
     // Without a short name (the file is gone), the name is stored with '?', which names no file.
     const std::string gone = utf8(Path(L"g\x014Dne.hex"));
-    EXPECT_EQ(file.StorablePath(gone), gone);
-    ASSERT_TRUE(File().Write(gone));
+    EXPECT_EQ(file.StorablePath(gone, Encoding::ansi), gone);
+    ASSERT_TRUE(File().Write(gone, Encoding::ansi));
     const std::string ansi = get(Path());
     EXPECT_EQ(ansi.substr(ansi.size() - 8), "g?ne.hex");
     const std::wstring as_read(ansi.begin(), ansi.end());
@@ -201,14 +299,14 @@ TEST_F(SettingsFileTest, StorablePathNamesTheSameFileOrNone) {
 TEST_F(SettingsFileTest, WhatIsWrittenCanBeReadBack) {
     // Up to the largest file both ways; one byte more is refused, and the old file stays.
     std::string largest(SettingsFile::largest_file, 'a');
-    ASSERT_TRUE(File().Write(largest));
+    ASSERT_TRUE(File().Write(largest, Encoding::ansi));
     const auto c = File().Read();
     EXPECT_EQ(c.state, State::read);
     EXPECT_EQ(c.text.size(), largest.size());
 
     put(Path(), old_text);
     largest.push_back('a');
-    EXPECT_FALSE(File().Write(largest));
+    EXPECT_FALSE(File().Write(largest, Encoding::ansi));
     EXPECT_EQ(get(Path()), old_text);
     EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
 
@@ -224,7 +322,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReportedAndNeverReplaced) {
     EXPECT_EQ(c.text, old_text);
     EXPECT_TRUE(c.read_only);
 
-    EXPECT_FALSE(File().Write(new_text));
+    EXPECT_FALSE(File().Write(new_text, Encoding::ansi));
     EXPECT_EQ(get(Path()), old_text);
     EXPECT_NE(GetFileAttributesW(Path().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
@@ -234,7 +332,7 @@ TEST_F(SettingsFileTest, FolderNamedSettingsIniIsUnreadableAndStays) {
     ASSERT_TRUE(CreateDirectoryW(Path().c_str(), nullptr));
     put(Path() + L"\\inside.txt", "x");
     EXPECT_EQ(File().Read().state, State::unreadable);
-    EXPECT_FALSE(File().Write(new_text));
+    EXPECT_FALSE(File().Write(new_text, Encoding::ansi));
     EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
     EXPECT_EQ(get(Path() + L"\\inside.txt"), "x");
 }
@@ -247,7 +345,7 @@ TEST_F(SettingsFileTest, FileHeldOpenWithoutSharingIsUnreadable) {
     EXPECT_EQ(c.state, State::unreadable);
     EXPECT_EQ(c.text, "");
     // Nor can it be replaced while it is held: the old file stays whole, no temporary is left.
-    EXPECT_FALSE(File().Write(new_text));
+    EXPECT_FALSE(File().Write(new_text, Encoding::ansi));
     CloseHandle(held);
     EXPECT_EQ(get(Path()), old_text);
     EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"Settings.ini"});
@@ -256,24 +354,24 @@ TEST_F(SettingsFileTest, FileHeldOpenWithoutSharingIsUnreadable) {
 TEST_F(SettingsFileTest, WriteReplacesTheFileWholeAndLeavesNoTemporary) {
     put(Path(), old_text + old_text + old_text);  // longer than the new text
     put(Path(L"other.txt"), "kept");
-    ASSERT_TRUE(File().Write(new_text));
+    ASSERT_TRUE(File().Write(new_text, Encoding::ansi));
     EXPECT_EQ(get(Path()), new_text);
     EXPECT_EQ(File().Read().text, new_text);
     EXPECT_EQ(names_in(folder_), (std::vector<std::wstring>{L"Settings.ini", L"other.txt"}));
 
-    ASSERT_TRUE(File().Write(""));
+    ASSERT_TRUE(File().Write("", Encoding::ansi));
     EXPECT_EQ(get(Path()), "");
 }
 
 TEST_F(SettingsFileTest, WriteCreatesTheMissingFolders) {
-    ASSERT_TRUE(File(L"a\\b\\Settings.ini").Write(new_text));
+    ASSERT_TRUE(File(L"a\\b\\Settings.ini").Write(new_text, Encoding::ansi));
     EXPECT_EQ(get(Path(L"a\\b\\Settings.ini")), new_text);
     EXPECT_EQ(names_in(Path(L"a\\b")), std::vector<std::wstring>{L"Settings.ini"});
 }
 
 TEST_F(SettingsFileTest, FolderThatCannotBeMadeFailsTheWrite) {
     put(Path(L"blocker"), "a file where the folder should be");
-    EXPECT_FALSE(File(L"blocker\\Settings.ini").Write(new_text));
+    EXPECT_FALSE(File(L"blocker\\Settings.ini").Write(new_text, Encoding::ansi));
     EXPECT_EQ(get(Path(L"blocker")), "a file where the folder should be");
     EXPECT_EQ(names_in(folder_), std::vector<std::wstring>{L"blocker"});
 }

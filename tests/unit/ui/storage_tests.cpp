@@ -21,6 +21,7 @@ struct StorageRig : WindowRig {
         make(false);
         tessel->SetComPortName("COM1");  // the window design's port
         storage = std::make_unique<FormStorage>(*tessel, *fake, placement, file);
+        tessel->SetShowEndStep([this] { storage->FirstShowEnded(); });
     }
     // Creation and the first show's restore; a raised failure lands in the error dialog.
     void start() {
@@ -476,7 +477,142 @@ INSTANTIATE_TEST_SUITE_P(
                    {"frmTessel|CheckBoxClose_Checked", "FALSE"},
                    {"frmTessel|OpenDialog1_FileName", ""},
                    {"frmTessel\\ComPort1_Parity|Bits", "prNone"},
+                   {"frmTessel|NormPos", "234,120,723,520"}}},
+        // The same older layout, the window closed before its first show.
+        EarlyCase{"NegativeFormVersionCloseBeforeTheFirstShow", "FormVersion=-1\n", false,
+                  {{"frmTessel|FormVersion", "0"},
+                   {"frmTessel|ComPort1_Port", "COM1"},
+                   {"frmTessel|RadioGroupPICFamily_ItemIndex", "0"},
+                   {"frmTessel|CheckBoxClose_Checked", "FALSE"},
+                   {"frmTessel|OpenDialog1_FileName", ""},
+                   {"frmTessel\\ComPort1_Parity|Bits", "prNone"},
                    {"frmTessel|NormPos", "234,120,723,520"}}}));
+
+// ---- the run after a cut-short one ---------------------------------------------------------
+
+// One run of its own: the ports present and the file it finds.
+std::unique_ptr<StorageRig> run_with(const std::vector<std::string>& ports, const std::string& text) {
+    auto rig = std::make_unique<StorageRig>();
+    rig->ports.ports = ports;
+    rig->file.holds(text);
+    return rig;
+}
+
+// What the restore left: every stored value and the window's place and show state.
+std::map<std::string, std::string> restored(const StorageRig& rig) {
+    std::map<std::string, std::string> values = rig.held();
+    const WindowPlacement& p = rig.placement.placement;
+    std::string place;
+    for (int n : {p.min_x, p.min_y, p.max_x, p.max_y, p.left, p.top, p.right, p.bottom})
+        place += std::to_string(n) + " ";
+    values["place"] = place;
+    values["shown"] = std::to_string(rig.placement.minimize_requests) + " minimized, " +
+                      std::to_string(rig.placement.maximize_calls) + " maximized";
+    return values;
+}
+
+struct NextRunCase {
+    const char* name;
+    std::string kept;  // the user's lines: keys of frmTessel, then sections of their own
+    std::string stop;  // the line that stops the restore; empty: a close before the first show
+    std::vector<std::string> ports = {"COM1"};
+};
+void PrintTo(const NextRunCase& c, std::ostream* os) { *os << c.name; }
+
+class StorageNextRun : public ::testing::TestWithParam<NextRunCase> {};
+
+// A run whose restore was cut short (and that may have shown its window) must leave the next
+// run, once shown, what a whole run on the user's file would have left it.
+TEST_P(StorageNextRun, RestoresWhatAWholeRunWouldHaveLeft) {
+    const NextRunCase& c = GetParam();
+    auto whole = run_with(c.ports, crlf("[frmTessel]\n" + c.kept));
+    whole->start();
+    whole->show();
+    whole->finish();
+    auto after_whole = run_with(c.ports, whole->file.text);
+    after_whole->start();
+    after_whole->show();
+
+    auto cut = run_with(c.ports, crlf("[frmTessel]\n" + c.stop + c.kept));
+    if (c.stop.empty()) {
+        cut->storage->ReadFile();
+        dispatch_event(*cut->fake, [&cut] { cut->tessel->FormCreate(); });
+    } else {
+        cut->start();
+        ASSERT_EQ(cut->fake->events.size(), 1u) << "the stopping key is reported";
+        cut->show();
+    }
+    cut->finish();
+    ASSERT_EQ(cut->file.writes.size(), 1u);
+    auto after_cut = run_with(c.ports, cut->file.text);
+    after_cut->start();
+    EXPECT_TRUE(after_cut->fake->events.empty()) << "the bad key was replaced";
+    after_cut->show();
+
+    EXPECT_EQ(restored(*after_cut), restored(*after_whole)) << cut->file.text;
+}
+
+const std::string flow_section_line = "[frmTessel\\ComPort1_FlowControl]\n";
+const std::string plain_place = "NormPos=50,60,539,442\nMinMaxPos=1,2,3,4\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, StorageNextRun,
+    ::testing::Values(
+        // Written on another screen: only the plain keys hold the place.
+        NextRunCase{"PlainPlaceAfterPixelsPerInch", plain_place, "PixelsPerInch=abc\n"},
+        NextRunCase{"PlainPlaceAfterFormVersion", plain_place, "FormVersion=x\n"},
+        NextRunCase{"PlainPlaceAfterAnEarlyClose", plain_place, ""},
+        NextRunCase{"PlaceOnlyForThisScreen", "NormPos(1920x1080)=70,80,0,0\n", "PixelsPerInch=abc\n"},
+        // The first show falls back from the design's COM1 to the first port present.
+        NextRunCase{"PortPresentAfterTheShowsFallback", "ComPort1_Port=COM5\n", "FormVersion=x\n",
+                    {"COM3", "COM5"}},
+        // A group key alone, or single fields alone: the next run must not read a design value
+        // written after them.
+        NextRunCase{"FlowGroupAlone", flow_section_line + "FlowControl=fcHardware\n", "ShowCmd=abc\n"},
+        NextRunCase{"FlowFieldsAlone", flow_section_line + "XonXoffOut=FALSE\nXonChar=20\n",
+                    "FormVersion=x\n"},
+        NextRunCase{"FlowFieldsAloneAfterAnEarlyClose",
+                    flow_section_line + "ControlRTS=rtsHandshake\nOutCTSFlow=TRUE\n", ""}));
+
+TEST_F(Storage, WhatTheShowSetsByItselfNeverReplacesAStoredValue) {
+    // The restore stops before the port and the rate; the show then falls back from the
+    // design's COM1 to COM3 and forces the firmware's rate.
+    ports.ports = {"COM3", "COM5"};
+    file.holds(crlf("[frmTessel]\nShowCmd=abc\nComPort1_Port=COM5\nComPort1_BaudRate=br9600\n"));
+    start();
+    show();
+    ASSERT_EQ(tessel->ComPortName(), "COM3");
+    ASSERT_EQ(tessel->ComPortSettings().baud_rate, BaudRate::br115200);
+    finish();
+    const IniFile written = IniFile::Parse(file.text);
+    EXPECT_EQ(written.Get("frmTessel", "ComPort1_Port"), "COM5");
+    EXPECT_EQ(written.Get("frmTessel", "ComPort1_BaudRate"), "br9600");
+}
+
+TEST_F(Storage, ChangeSettingsAfterACutShortRestoreIsTheRunsOwn) {
+    // The show falls back to COM3; the user then picks COM4 and no flow control.
+    ports.ports = {"COM3", "COM4", "COM5"};
+    file.holds(crlf("[frmTessel]\nFormVersion=x\nComPort1_Port=COM5\n" + flow_section_line +
+                    "FlowControl=fcHardware\nOutCTSFlow=TRUE\nXonChar=20\n"));
+    start();
+    show();
+    ASSERT_EQ(tessel->ComPortName(), "COM3");
+    setup.user = [](SetupChoice& c) {
+        c.port = "COM4";
+        c.flow_control = FlowControlKind::fcNone;
+        return true;
+    };
+    tessel->ButtonSetupPortClick();
+    finish();
+
+    auto next = run_with(ports.ports, file.text);
+    next->start();
+    EXPECT_EQ(next->tessel->ComPortName(), "COM4");
+    const FlowControlSettings& flow = next->tessel->ComPortSettings().flow;
+    EXPECT_EQ(flow_control_kind(flow), FlowControlKind::fcNone) << file.text;
+    EXPECT_FALSE(flow.out_cts_flow);
+    EXPECT_EQ(flow.xon_char, 20) << "a field the choice does not set stays the user's";
+}
 
 TEST_F(Storage, WhatTheRunChangesAfterACutShortRestoreIsSaved) {
     file.holds(crlf("[frmTessel]\nShowCmd=abc\nComPort1_Port=COM3\n"
@@ -523,6 +659,28 @@ TEST_F(Storage, RestoreAndSaveEachRunOnce) {
     storage->Save();
     storage->WriteFile();
     EXPECT_EQ(IniFile::Parse(file.text).Get("frmTessel", "ComPort1_Port"), "COM8");
+    // The session's end writes the file, and the program's end after it must not again.
+    storage->WriteFile();
+    EXPECT_EQ(file.writes.size(), 1u);
+}
+
+TEST_F(Storage, TheFileIsWrittenInTheEncodingItWasReadIn) {
+    using Encoding = SettingsFile::Encoding;
+    for (const Encoding encoding : {Encoding::utf8, Encoding::ansi}) {
+        StorageRig rig;
+        rig.file.holds(crlf("[Mine]\nName=\xC5\x8D\n"), false, encoding);
+        rig.file.storable = {{"C:\\pr\xC5\x8Dg.hex", "C:\\PR_G~1.HEX"}};
+        rig.start();
+        rig.fake->open_dialog_file_name = "C:\\pr\xC5\x8Dg.hex";
+        rig.finish();
+        ASSERT_EQ(rig.file.write_encodings, std::vector<Encoding>{encoding});
+        EXPECT_EQ(IniFile::Parse(rig.file.text).Get("frmTessel", "OpenDialog1_FileName"),
+                  encoding == Encoding::utf8 ? "C:\\pr\xC5\x8Dg.hex" : "C:\\PR_G~1.HEX");
+    }
+    // A new file is ANSI text.
+    start();
+    finish();
+    EXPECT_EQ(file.write_encodings, std::vector<Encoding>{Encoding::ansi});
 }
 
 // ---- never losing the user's file ----------------------------------------------------------
