@@ -10,6 +10,10 @@
 #   win_settings.sh early       a close request while the window is still hidden under the
 #                               checksum warning of a command-line file: the program ends and
 #                               the stored settings are still there
+#   win_settings.sh utf8file    a file saved as UTF-8 with its mark: a name no ANSI code page
+#                               holds is kept whole, in the user's section and as the chosen file
+#   win_settings.sh utf8cp      the ANSI code page is UTF-8 (a locale without one of its own):
+#                               the chosen file's name is stored exactly and reopened
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
 ini="$E2E_TMP/app/Settings.ini"
@@ -24,7 +28,7 @@ setup_click() {
 }
 # ini_value SECTION KEY: the value of a key of the written file (names in any letter case).
 ini_value() {
-  tr -d '\r' <"$ini" | awk -F= -v s="[$1]" -v k="$2" '
+  tr -d '\r' <"$ini" | sed '1s/^\xEF\xBB\xBF//' | awk -F= -v s="[$1]" -v k="$2" '
     /^\[/ { on = (tolower($0) == tolower(s)); next }
     on && tolower($1) == tolower(k) { print substr($0, length(k) + 2); exit }'
 }
@@ -46,7 +50,31 @@ connect_and_upload() {
   grep -q "Uploading program has finished." <<<"$report" || fail "no finished report"
 }
 
-case ${1:?first, remembered, lookalike or early} in
+# pick_and_reopen DIR: prōg.hex (the upload's file) and its look-alike prog.hex in DIR; prōg.hex is
+# chosen in the open dialog and the window closed; the next run must reopen prōg.hex itself and
+# upload its bytes. Leaves the program ended.
+pick_and_reopen() {
+  local dir=$1
+  mkdir -p "$dir"
+  cp "$HEX" "$dir/prōg.hex"
+  printf ':0400000001020304F2\r\n:00000001FF\r\n' >"$dir/prog.hex"
+  start_win
+  win_click ButtonOpenHex
+  win_probe opendialog "$(winpath "$dir/prōg.hex")" || fail "no open dialog"
+  wait_win_history "Opened: $(winpath "$dir/prōg.hex" | sed 's/\\/\\\\/g')$"
+  close_request
+  wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+  [ "$(ini_value frmTessel OpenDialog1_FileName)" = "$(winpath "$dir/prōg.hex")" ] \
+    || fail "the chosen name was not stored exactly: $(ini_value frmTessel OpenDialog1_FileName)"
+  start_win
+  wait_win_history "Opened: $(winpath "$dir/prōg.hex" | sed 's/\\/\\\\/g')$"
+  connect_and_upload
+  check_upload_record "$(wait_sim 30)"
+  close_request
+  wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+}
+
+case ${1:?first, remembered, lookalike, early, utf8file or utf8cp} in
 first)
   start_sim --max-seconds 120
   start_win
@@ -227,6 +255,24 @@ early)
   done
   # The keys the file lacked are written as in any run.
   [ "$(ini_value frmTessel ComPort1_StopBits)" = sbOneStopBit ] || fail "the missing keys were not written"
+  ;;
+utf8file)
+  prepare_upload pic16
+  mkdir -p "$E2E_TMP/app"
+  # Saved by an editor that marks UTF-8, with a section of the user's own.
+  printf '\xEF\xBB\xBF' >"$ini"
+  printf '%s\r\n' "[Mine]" "Name=ō é Ł" "" "[frmTessel]" "FormVersion=0" "" >>"$ini"
+  pick_and_reopen "$E2E_TMP/fw"
+  [ "$(head -c 3 "$ini" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the UTF-8 mark is gone"
+  [ "$(ini_value Mine Name)" = "ō é Ł" ] || fail "the user's own value changed: $(ini_value Mine Name)"
+  ;;
+utf8cp)
+  locale -a | grep -qix 'hi_IN.utf-\?8' || fail "the locale hi_IN.UTF-8 is missing (scripts/install-deps.sh makes it)"
+  # wine takes the ANSI code page from the locale: Hindi has none of its own, so it is UTF-8.
+  export LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8
+  prepare_upload pic16
+  pick_and_reopen "$E2E_TMP/fw"
+  [ "$(head -c 3 "$ini" | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "an ANSI file was given a mark"
   ;;
 *) fail "no such run: $1" ;;
 esac

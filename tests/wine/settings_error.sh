@@ -2,7 +2,8 @@
 # A Settings.ini whose ShowCmd or PixelsPerInch is no number: the conversion error comes in the
 # error dialog before the window is seen, the window then shows, finished by its show handler
 # all the same, and after the close the file still holds the values the restore did not reach,
-# with a number where the bad value was.
+# with a number where the bad value was. The place is stored only in the plain key, as on
+# another screen: the next run opens there.
 source "$(dirname "$0")/wine_lib.sh"
 
 # ini_value KEY [SECTION]: a value of the file the program wrote.
@@ -37,5 +38,13 @@ for bad in ShowCmd PixelsPerInch; do
     # The error came before the window was placed: the stored place stays.
     expect_eq "stored place" "$(ini_value NormPos)" 40,30,529,430
   fi
+
+  (cd "$app" && exec wine Flintwise.exe >"$tmp/app.log" 2>&1) &
+  pid=$!
+  probe wait || fail "the next run's window did not appear"
+  read_state
+  expect_eq "the next run's place" "$(state_value window.rect 1),$(state_value window.rect 2)" 40,30
+  probe close
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 done
 echo PASS
