@@ -391,17 +391,20 @@ std::vector<FormStorage::Value> FormStorage::Values() const {
         v.sibling = with_screen ? name : name + screen;
         return v;
     };
+    auto integer = [](Value v) {
+        v.integer = true;
+        return v;
+    };
     std::vector<Value> values{
-        {main_section, "ShowCmd", std::to_string(p.show_cmd), Reached::show_state},
+        integer({main_section, "ShowCmd", std::to_string(p.show_cmd), Reached::show_state}),
         {main_section, "Flags", std::to_string(p.flags), Reached::position},
-        {main_section, "PixelsPerInch", std::to_string(placement_.PixelsPerInch()),
-         Reached::position},
+        integer({main_section, "PixelsPerInch", std::to_string(placement_.PixelsPerInch()),
+                 Reached::position}),
         position("MinMaxPos", true, min_max),
         position("MinMaxPos", false, min_max),
         position("NormPos", true, normal),
         position("NormPos", false, normal),
     };
-    values[0].integer = values[2].integer = true;  // ShowCmd and PixelsPerInch
     for (const Property& property : stored_properties(window_, ops_)) {
         for (const Field& f : property.fields) {
             Value v{property.section, f.key, f.write(), Reached::everything};
@@ -453,7 +456,8 @@ std::vector<std::optional<std::string>> FormStorage::SavedTexts(const std::vecto
                 texts[i] = std::nullopt;  // the file's own text stays
                 continue;
             }
-            // The next run would read this key before its sibling, which holds the place.
+            // Both position keys hold one place, and a run reads the one of its screen size
+            // first: one the file lacks takes the place its sibling holds.
             if (!v.sibling.empty()) {
                 if (const std::optional<std::string> place = ini_.Get(v.section, v.sibling)) {
                     texts[i] = place;

@@ -50,10 +50,10 @@ connect_and_upload() {
   grep -q "Uploading program has finished." <<<"$report" || fail "no finished report"
 }
 
-# pick_and_reopen DIR: prōg.hex (the upload's file) and its look-alike prog.hex in DIR; prōg.hex is
-# chosen in the open dialog and the window closed; the next run must reopen prōg.hex itself and
-# upload its bytes. Leaves the program ended.
-pick_and_reopen() {
+# pick_beside_lookalike DIR: prōg.hex (the upload's file) and its look-alike prog.hex in DIR
+# ("prōg.hex" best-fits to "prog.hex" in code page 1252); prōg.hex is chosen in the open dialog
+# and the window closed.
+pick_beside_lookalike() {
   local dir=$1
   mkdir -p "$dir"
   cp "$HEX" "$dir/prōg.hex"
@@ -64,6 +64,13 @@ pick_and_reopen() {
   wait_win_history "Opened: $(winpath "$dir/prōg.hex" | sed 's/\\/\\\\/g')$"
   close_request
   wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+}
+
+# pick_and_reopen DIR: pick_beside_lookalike, and the name must be stored exactly; the next run
+# reopens prōg.hex itself and uploads its bytes. Leaves the program ended.
+pick_and_reopen() {
+  local dir=$1
+  pick_beside_lookalike "$dir"
   [ "$(ini_value frmTessel OpenDialog1_FileName)" = "$(winpath "$dir/prōg.hex")" ] \
     || fail "the chosen name was not stored exactly: $(ini_value frmTessel OpenDialog1_FileName)"
   start_win
@@ -204,17 +211,8 @@ remembered)
   ;;
 lookalike)
   prepare_upload pic16
-  # "prōg.hex" best-fits to "prog.hex" in code page 1252; that other file lies beside it.
   dir="$E2E_TMP/fw"
-  mkdir -p "$dir"
-  cp "$HEX" "$dir/prōg.hex"
-  printf ':0400000001020304F2\r\n:00000001FF\r\n' >"$dir/prog.hex"
-  start_win
-  win_click ButtonOpenHex
-  win_probe opendialog "$(winpath "$dir/prōg.hex")" || fail "no open dialog"
-  wait_win_history "Opened: $(winpath "$dir/prōg.hex" | sed 's/\\/\\\\/g')$"
-  close_request
-  wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+  pick_beside_lookalike "$dir"
   stored=$(ini_value frmTessel OpenDialog1_FileName | iconv -f CP1252 -t UTF-8)
   echo "stored as: $stored"
   [ "$stored" != "$(winpath "$dir/prog.hex")" ] || fail "the look-alike prog.hex was stored"

@@ -447,6 +447,16 @@ const std::map<std::string, std::string> users_values = {
     {"frmTessel|OpenDialog1_FileName", "C:\\fw\\prog.hex"},
     {"frmTessel\\ComPort1_Parity|Bits", "prEven"},
 };
+// What the window holds after its creation, as the file stores it.
+const std::map<std::string, std::string> windows_values = {
+    {"frmTessel|FormVersion", "0"},
+    {"frmTessel|ComPort1_Port", "COM1"},
+    {"frmTessel|RadioGroupPICFamily_ItemIndex", "0"},
+    {"frmTessel|CheckBoxClose_Checked", "FALSE"},
+    {"frmTessel|OpenDialog1_FileName", ""},
+    {"frmTessel\\ComPort1_Parity|Bits", "prNone"},
+    {"frmTessel|NormPos", "234,120,723,520"},
+};
 std::map<std::string, std::string> with(std::map<std::string, std::string> m,
                                         const std::map<std::string, std::string>& more) {
     for (const auto& [k, v] : more) m[k] = v;
@@ -470,23 +480,10 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyCase{"FormVersionStopsTheRestore", "FormVersion=x\n", true,
                   with(users_values, {{"frmTessel|FormVersion", "0"}})},
         // An older layout is not taken at all, and the run's values replace it.
-        EarlyCase{"NegativeFormVersionSavesTheWindow", "FormVersion=-1\n", true,
-                  {{"frmTessel|FormVersion", "0"},
-                   {"frmTessel|ComPort1_Port", "COM1"},
-                   {"frmTessel|RadioGroupPICFamily_ItemIndex", "0"},
-                   {"frmTessel|CheckBoxClose_Checked", "FALSE"},
-                   {"frmTessel|OpenDialog1_FileName", ""},
-                   {"frmTessel\\ComPort1_Parity|Bits", "prNone"},
-                   {"frmTessel|NormPos", "234,120,723,520"}}},
+        EarlyCase{"NegativeFormVersionSavesTheWindow", "FormVersion=-1\n", true, windows_values},
         // The same older layout, the window closed before its first show.
         EarlyCase{"NegativeFormVersionCloseBeforeTheFirstShow", "FormVersion=-1\n", false,
-                  {{"frmTessel|FormVersion", "0"},
-                   {"frmTessel|ComPort1_Port", "COM1"},
-                   {"frmTessel|RadioGroupPICFamily_ItemIndex", "0"},
-                   {"frmTessel|CheckBoxClose_Checked", "FALSE"},
-                   {"frmTessel|OpenDialog1_FileName", ""},
-                   {"frmTessel\\ComPort1_Parity|Bits", "prNone"},
-                   {"frmTessel|NormPos", "234,120,723,520"}}}));
+                  windows_values}));
 
 // ---- the run after a cut-short one ---------------------------------------------------------
 
