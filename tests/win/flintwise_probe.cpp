@@ -12,7 +12,11 @@
 //   flintwise_probe dialog               print the text of the topmost dialog box, then close it
 //   flintwise_probe close                Close on the taskbar button: WM_CLOSE to the owner window
 //   flintwise_probe closeunder           once a dialog box is up, WM_CLOSE to the main window,
-//                                        shown or not (as a session's end or taskkill sends it)
+//                                        shown or not (as taskkill sends it)
+//   flintwise_probe endsession [cancel]  the session's end as the system brings it, to every
+//                                        top-level window of the program (cancel: the end called
+//                                        off), but the process is left to itself afterwards; prints
+//                                        each window's answers and what became of the process
 //   flintwise_probe setup                print the setup dialog: its lists, their items and picks
 //   flintwise_probe setup pick LIST TEXT pick TEXT in the list labelled LIST ("Baud rate", ...)
 //   flintwise_probe setup close          the setup dialog's close box
@@ -329,6 +333,80 @@ int cmd_dialog() {
     return 0;
 }
 
+std::vector<HWND> windows_of(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } s{pid, {}};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            if (owner == s->pid) s->found.push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// As the system does, WM_QUERYENDSESSION to every top-level window and then WM_ENDSESSION; a
+// window that takes longer than the system would wait counts as one that held the end up.
+// Unlike the system, nothing ends the process then: for 5 s the probe watches whether it ends
+// by itself, or shows a dialog (the work the session's end stopped going on).
+int cmd_end_session(HWND w, bool cancel) {
+    constexpr UINT answer_limit_ms = 5000;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process == nullptr) return fail("cannot watch the program's process");
+    const std::vector<HWND> windows = windows_of(pid);
+    for (HWND h : windows) {
+        DWORD_PTR answer = 0;
+        const bool answered = SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL,
+                                                  answer_limit_ms, &answer) != 0;
+        std::printf("session.query\t%s\n", answered ? (answer ? "yes" : "no") : "no answer");
+    }
+    for (HWND h : windows) {
+        DWORD_PTR answer = 0;
+        // A process that ends inside the message gives no answer; that is what it may do.
+        if (!SendMessageTimeoutW(h, WM_ENDSESSION, cancel ? FALSE : TRUE, 0, SMTO_NORMAL,
+                                 answer_limit_ms, &answer) &&
+            WaitForSingleObject(process, 0) != WAIT_OBJECT_0)
+            std::printf("session.end\tno answer\n");
+    }
+    const DWORD start = GetTickCount();
+    const char* after = "running";
+    while (GetTickCount() - start < 5000) {
+        if (WaitForSingleObject(process, 100) == WAIT_OBJECT_0) {
+            after = "ended";
+            break;
+        }
+        for (HWND h : windows_of(pid)) {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(h)) {
+                std::printf("session.dialog\t%s\n", escaped(text_of(h)).c_str());
+                EnumChildWindows(
+                    h,
+                    [](HWND c, LPARAM) -> BOOL {
+                        char child_cls[64] = {};
+                        GetClassNameA(c, child_cls, sizeof child_cls);
+                        if (_stricmp(child_cls, "Static") == 0 && !text_of(c).empty())
+                            std::printf("session.dialog_text\t%s\n", escaped(text_of(c)).c_str());
+                        return TRUE;
+                    },
+                    0);
+                after = "dialog";
+            }
+        }
+        if (std::strcmp(after, "dialog") == 0) break;
+    }
+    std::printf("session.after\t%s\n", after);
+    CloseHandle(process);
+    return 0;
+}
+
 HWND wait_for_setup() {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < wait_limit_ms) {
@@ -415,7 +493,7 @@ int main() {
     LocalFree(wargv);
     const std::size_t argc = args.size();
     if (argc < 1)
-        return fail("usage: flintwise_probe wait|state|click|drop|dropansi|copydata|opendialog|dialog|setup ...");
+        return fail("usage: flintwise_probe wait|state|click|drop|dropansi|copydata|opendialog|dialog|endsession|setup ...");
     std::vector<std::string> utf8_args;
     for (const std::wstring& a : args) utf8_args.push_back(narrow(a));
     std::vector<char*> utf8_argv;
@@ -439,6 +517,10 @@ int main() {
         HWND owner = GetWindow(w, GW_OWNER);
         PostMessageA(owner != nullptr ? owner : w, WM_CLOSE, 0, 0);
         return 0;
+    }
+    if (cmd == "endsession") {
+        if (argc == 1 || (argc == 2 && utf8_args[1] == "cancel")) return cmd_end_session(w, argc == 2);
+        return fail("endsession [cancel]");
     }
     if (cmd == "click") return argc == 2 ? cmd_click(w, utf8_args[1].c_str()) : fail("click NAME");
     const std::vector<std::wstring> names(args.begin() + 1, args.end());
