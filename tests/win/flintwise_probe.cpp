@@ -9,6 +9,8 @@
 //   flintwise_probe copydata HEX         hand the window a drop block of these bytes as they are;
 //                                        prints whether it took it
 //   flintwise_probe opendialog PATH      type PATH into the open dialog and confirm it
+//   flintwise_probe openpreset           print what the open dialog started with (its name field
+//                                        and the folder it shows), then cancel it
 //   flintwise_probe dialog               print the text of the topmost dialog box, then close it
 //   flintwise_probe close                Close on the taskbar button: WM_CLOSE to the owner window
 //   flintwise_probe closeunder           once a dialog box is up, WM_CLOSE to the main window,
@@ -24,6 +26,7 @@
 // Arguments are taken in their wide form, and the output is UTF-8.
 #include <windows.h>
 
+#include <commdlg.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shlobj.h>
@@ -278,11 +281,9 @@ HWND wait_for_dialog() {
     return nullptr;
 }
 
-int cmd_open_dialog(const std::wstring& path) {
-    HWND d = wait_for_dialog();
-    if (d == nullptr) return fail("no file dialog appeared within 30 s");
-    // The file-name field: the edit of the combo box cmb13 (0x47C), or the plain edit edt1
-    // (0x480), wherever it lies among the dialog's descendants.
+// The file-name field: the edit of the combo box cmb13 (0x47C), or the plain edit edt1 (0x480),
+// wherever it lies among the dialog's descendants.
+HWND name_field(HWND d) {
     struct Search {
         HWND edit = nullptr;
     } search;
@@ -301,11 +302,55 @@ int cmd_open_dialog(const std::wstring& path) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
-    HWND edit = search.edit;
+    return search.edit;
+}
+
+int cmd_open_dialog(const std::wstring& path) {
+    HWND d = wait_for_dialog();
+    if (d == nullptr) return fail("no file dialog appeared within 30 s");
+    HWND edit = name_field(d);
     if (edit == nullptr) return fail("the dialog has no file-name field");
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+    return 0;
+}
+
+// The folder an open dialog shows: CDM_GETFOLDERPATH writes it into a buffer that must lie in
+// the dialog's own process.
+std::string dialog_folder(HWND d) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(d, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, pid);
+    if (process == nullptr) return {};
+    std::wstring folder(MAX_PATH, L'\0');
+    const SIZE_T bytes = folder.size() * sizeof(wchar_t);
+    void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote != nullptr) {
+        const LRESULT n = SendMessageW(d, CDM_GETFOLDERPATH, static_cast<WPARAM>(folder.size()),
+                                       reinterpret_cast<LPARAM>(remote));
+        SIZE_T got = 0;
+        if (n > 0 && ReadProcessMemory(process, remote, folder.data(), bytes, &got))
+            folder.resize(wcsnlen(folder.c_str(), folder.size()));
+        else
+            folder.clear();
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    } else {
+        folder.clear();
+    }
+    CloseHandle(process);
+    return narrow(folder);
+}
+
+int cmd_open_preset() {
+    HWND d = wait_for_dialog();
+    if (d == nullptr) return fail("no file dialog appeared within 30 s");
+    HWND edit = name_field(d);
+    if (edit == nullptr) return fail("the dialog has no file-name field");
+    std::printf("opendialog.name\t%s\n", escaped(text_of(edit)).c_str());
+    std::printf("opendialog.folder\t%s\n", escaped(dialog_folder(d)).c_str());
+    PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(d, IDCANCEL)));
     return 0;
 }
 
@@ -493,13 +538,14 @@ int main() {
     LocalFree(wargv);
     const std::size_t argc = args.size();
     if (argc < 1)
-        return fail("usage: flintwise_probe wait|state|click|drop|dropansi|copydata|opendialog|dialog|endsession|setup ...");
+        return fail("usage: flintwise_probe wait|state|click|drop|dropansi|copydata|opendialog|openpreset|dialog|endsession|setup ...");
     std::vector<std::string> utf8_args;
     for (const std::wstring& a : args) utf8_args.push_back(narrow(a));
     std::vector<char*> utf8_argv;
     for (std::string& a : utf8_args) utf8_argv.push_back(a.data());
     const std::string cmd = utf8_args[0];
     if (cmd == "opendialog") return argc == 2 ? cmd_open_dialog(args[1]) : fail("opendialog PATH");
+    if (cmd == "openpreset") return cmd_open_preset();
     if (cmd == "dialog") return cmd_dialog();
     if (cmd == "setup") return cmd_setup(static_cast<int>(argc) - 1, utf8_argv.data() + 1);
     if (cmd == "closeunder") {
