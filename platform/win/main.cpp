@@ -41,6 +41,14 @@ int run(HINSTANCE instance, int show_command) {
     flintwise::win::Win32Placement placement(window.Handle());
     flintwise::win::Win32SettingsFile settings_file = flintwise::win::Win32SettingsFile::BesideProgram();
     flintwise::FormStorage storage(tessel, window, placement, settings_file);
+    // The run's last step, once the window has closed, or at the session's end, after which the
+    // process ends (MainWindow::EndSession). The lamps must not report into a window that is gone.
+    const auto finish = [&window, &port, &storage] {
+        window.SetHandlers(nullptr);
+        port.Close();
+        storage.WriteFile();
+    };
+    window.SetSessionEndStep(finish);
 
     // Creation: the settings file is read, then FormCreate runs while the window is still
     // hidden; a dialog it raises comes before the window shows.
@@ -51,8 +59,9 @@ int run(HINSTANCE instance, int show_command) {
     // The first show: the stored settings are restored, then the show handler runs, each at
     // the dispatch boundary, so that a failure of the restore is reported and the show handler
     // runs all the same; only then does the window appear. A close accepted under a dialog of
-    // one of these steps (posted, or the session's end) is carried out when that step ends:
-    // the save has kept the file's own values for what was not restored, and nothing more runs.
+    // one of these steps (a posted WM_CLOSE, as taskkill sends it) is carried out when that step
+    // ends: the save has kept the file's own values for what was not restored, and nothing more
+    // runs. The session's end is no close request: it saves, writes and ends the process at once.
     if (!window.Closing()) window.Run([&storage] { storage.Restore(); });
     if (!window.Closing()) window.Run([&tessel] { tessel.FormShow(); });
     if (!window.Closing()) window.Show(placement.FirstShowCommand(show_command));
@@ -65,10 +74,7 @@ int run(HINSTANCE instance, int show_command) {
     // The loop ends with the window; should it end otherwise, the window closes now, so that
     // its settings are saved before the file is written.
     window.CloseWindow();
-    // The lamps must not report into a window that is gone.
-    window.SetHandlers(nullptr);
-    port.Close();
-    storage.WriteFile();
+    finish();
     window.LeaveApplicationWindowToExit();
     return 0;
 }

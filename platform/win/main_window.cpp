@@ -78,6 +78,8 @@ bool MainWindow::Create() {
                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
                                    nullptr, nullptr, instance_, nullptr);
     if (application_ == nullptr) return false;
+    // The session's end reaches this window too, also once the main window is gone.
+    SetWindowLongPtrW(application_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
     RECT r{0, 0, client_width, client_height};
     AdjustWindowRectEx(&r, window_style, FALSE, window_ex_style);
@@ -253,6 +255,20 @@ void MainWindow::DestroyNow() {
     if (hwnd_ != nullptr && !destroyed_) DestroyWindow(hwnd_);
 }
 
+// The system may end the process as soon as WM_ENDSESSION returns, so everything is done before
+// that. Whatever ran below this message (a dialog's loop, an upload's or the connect wait's
+// event processing) is never returned to: a stopped upload would go on to write to the port
+// that is closed now. Each top-level window gets the message, and the port's close handles sent
+// messages, so the second can arrive inside the first.
+void MainWindow::EndSession() {
+    if (session_ending_) return;
+    session_ending_ = true;
+    if (TTessel* t = tessel_) Run([t] { (void)t->CloseRequest(); });
+    RunClosingStep();
+    if (session_end_step_) dispatch_event(*this, session_end_step_);
+    ExitProcess(0);
+}
+
 LRESULT CALLBACK MainWindow::application_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_SETFOCUS:
@@ -263,6 +279,13 @@ LRESULT CALLBACK MainWindow::application_proc(HWND hwnd, UINT msg, WPARAM wp, LP
         case WM_CLOSE:
             // Close from the taskbar button's menu: a close request of the main window.
             if (HWND main = FindWindowA(main_window_class, nullptr)) PostMessageA(main, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_ENDSESSION:
+            if (wp) {
+                if (auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+                    self->EndSession();
+            }
             return 0;
         default: break;
     }
@@ -384,6 +407,12 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (may_close) CloseWindow();
             return 0;
         }
+        // The session's end is never held up nor refused; the settings are kept at its end, which
+        // a cancelled end (wp false) does not reach.
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_ENDSESSION:
+            if (wp) EndSession();
+            return 0;
         case WM_DESTROY:
             RunClosingStep();  // destroyed without an accepted close request
             destroyed_ = true;

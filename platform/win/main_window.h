@@ -48,6 +48,13 @@ public:
     // A close was accepted: the window is gone, or goes once the running handler returns.
     bool Closing() const { return close_pending_ || destroyed_; }
 
+    // The program's own last step (the port closed, the settings file written), for the end of
+    // the session. The session's end (WM_ENDSESSION, to either top-level window) does what a
+    // close does, at once and once: the close request (a running upload or connect wait stops),
+    // the closing step, then this step; and then the process ends, from inside whatever handler
+    // or dialog was running, none of which may go on to use the closed port.
+    void SetSessionEndStep(std::function<void()> step) { session_end_step_ = std::move(step); }
+
     // At the program's end, after the settings are written: the hidden application window is
     // left for the process's end to remove. Under wine without a window manager, destroying a
     // shown top-level window waits 2 s for a window-manager reply that never comes.
@@ -125,6 +132,7 @@ private:
     void DrawItem(const DRAWITEMSTRUCT& item);
     void DestroyNow();
     void RunClosingStep();
+    void EndSession();
     HWND Child(Control c) const;
     Visual* VisualOf(Control c) const;
     void RepaintProgress();
@@ -161,6 +169,8 @@ private:
 
     std::function<void()> closing_step_;
     bool closing_step_done_ = false;
+    std::function<void()> session_end_step_;
+    bool session_ending_ = false;
 
     int handler_depth_ = 0;
     bool close_pending_ = false;

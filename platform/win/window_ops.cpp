@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/file_name.h"
 #include "platform/win/layout_table.h"
 #include "platform/win/log_view.h"
 #include "platform/win/painted_controls.h"
@@ -272,7 +273,10 @@ bool MainWindow::IsTimerEnabled() const { return timer_enabled_; }
 
 bool MainWindow::ExecuteOpenDialog() {
     std::vector<wchar_t> file(32768, L'\0');
-    const std::wstring preset = to_wide(dialog_file_name_);
+    // The path in the name buffer makes the dialog open in its folder. A name with a wildcard
+    // would filter the list: the folder goes without it, and FileName stays as it is.
+    const DialogPreset parts = dialog_preset(dialog_file_name_);
+    const std::wstring preset = to_wide(std::string(parts.folder) + std::string(parts.name));
     std::copy_n(preset.data(), std::min(preset.size(), file.size() - 1), file.data());
     const std::wstring initial_dir = to_wide(dialog_initial_dir_);
     OPENFILENAMEW ofn{};

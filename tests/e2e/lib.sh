@@ -218,6 +218,33 @@ win_control_enabled() { awk -F'\t' -v n="$1" '$1 == "control" && $2 == n { print
 # win_dialog: prints the text of the dialog on top and closes it with its OK button.
 win_dialog() { win_probe dialog; }
 
+# Settings.ini beside Flintwise.exe.
+ini="$E2E_TMP/app/Settings.ini"
+
+# setup_state: the Setup dialog's lists and buttons, into $E2E_TMP/setup; setup_click NAME: a real
+# click on one of its buttons.
+setup_state() { win_probe setup >"$E2E_TMP/setup" || fail "no Setup dialog"; }
+setup_click() {
+  local x y w h
+  read -r x y w h < <(awk -F'\t' -v n="$1" '$1 == "setup.screen" && $2 == n { print $3, $4, $5, $6 }' "$E2E_TMP/setup")
+  [ -n "${h:-}" ] || fail "no button $1 in the Setup dialog"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+# ini_value SECTION KEY: the value of a key of the written file (names in any letter case).
+ini_value() {
+  tr -d '\r' <"$ini" | sed '1s/^\xEF\xBB\xBF//' | awk -F= -v s="[$1]" -v k="$2" '
+    /^\[/ { on = (tolower($0) == tolower(s)); next }
+    on && tolower($1) == tolower(k) { print substr($0, length(k) + 2); exit }'
+}
+# expect_ini SECTION|KEY|VALUE...: each key of the written file holds its value.
+expect_ini() {
+  local kv section key value
+  for kv in "$@"; do
+    IFS='|' read -r section key value <<<"$kv"
+    [ "$(ini_value "$section" "$key")" = "$value" ] || fail "[$section] $key is '$(ini_value "$section" "$key")', not '$value'"
+  done
+}
+
 # --- the steps every upload test takes ----------------------------------------------------------
 
 # gtk_open_and_connect HEX: the file chosen in the dialog, port and rate picked, Connect clicked,

@@ -16,22 +16,7 @@
 #                               the chosen file's name is stored exactly and reopened
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
-ini="$E2E_TMP/app/Settings.ini"
 
-# The setup dialog's state, and a real click on one of its buttons.
-setup_state() { win_probe setup >"$E2E_TMP/setup" || fail "no Setup dialog"; }
-setup_click() {
-  local x y w h
-  read -r x y w h < <(awk -F'\t' -v n="$1" '$1 == "setup.screen" && $2 == n { print $3, $4, $5, $6 }' "$E2E_TMP/setup")
-  [ -n "${h:-}" ] || fail "no button $1 in the Setup dialog"
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-}
-# ini_value SECTION KEY: the value of a key of the written file (names in any letter case).
-ini_value() {
-  tr -d '\r' <"$ini" | sed '1s/^\xEF\xBB\xBF//' | awk -F= -v s="[$1]" -v k="$2" '
-    /^\[/ { on = (tolower($0) == tolower(s)); next }
-    on && tolower($1) == tolower(k) { print substr($0, length(k) + 2); exit }'
-}
 # close_request: the window's close box, as a window manager sends it.
 close_request() {
   local wid
@@ -167,16 +152,13 @@ XoffChar
 
 EOF
   diff "$E2E_TMP/keys.expected" "$E2E_TMP/keys.txt" || fail "Settings.ini has other keys or another order"
-  for kv in "frmTessel|FormVersion|0" "frmTessel|ShowCmd|1" "frmTessel|ComPort1_Port|$port" \
-            "frmTessel|ComPort1_BaudRate|br115200" "frmTessel|ComPort1_DataBits|dbEight" \
-            "frmTessel|RadioGroupPICFamily_ItemIndex|0" "frmTessel|CheckBoxClose_Checked|FALSE" \
-            "frmTessel|OpenDialog1_FileName|" "frmTessel\\ComPort1_Parity|Bits|prEven" \
-            "frmTessel\\ComPort1_FlowControl|FlowControl|fcSoftware" "frmTessel\\ComPort1_FlowControl|XonChar|17" \
-            "frmTessel|NormPos|$left,$top,$((left + width)),$((top + height))" \
-            "frmTessel|NormPos($screen)|$left,$top,$((left + width)),$((top + height))"; do
-    IFS='|' read -r section key value <<<"$kv"
-    [ "$(ini_value "$section" "$key")" = "$value" ] || fail "[$section] $key is '$(ini_value "$section" "$key")', not '$value'"
-  done
+  expect_ini "frmTessel|FormVersion|0" "frmTessel|ShowCmd|1" "frmTessel|ComPort1_Port|$port" \
+             "frmTessel|ComPort1_BaudRate|br115200" "frmTessel|ComPort1_DataBits|dbEight" \
+             "frmTessel|RadioGroupPICFamily_ItemIndex|0" "frmTessel|CheckBoxClose_Checked|FALSE" \
+             "frmTessel|OpenDialog1_FileName|" "frmTessel\\ComPort1_Parity|Bits|prEven" \
+             "frmTessel\\ComPort1_FlowControl|FlowControl|fcSoftware" "frmTessel\\ComPort1_FlowControl|XonChar|17" \
+             "frmTessel|NormPos|$left,$top,$((left + width)),$((top + height))" \
+             "frmTessel|NormPos($screen)|$left,$top,$((left + width)),$((top + height))"
   ;;
 
 remembered)
@@ -245,12 +227,9 @@ early)
   warning=$(win_dialog) || fail "no checksum warning"
   grep -q "CRC check failed" <<<"$warning" || fail "not the checksum warning: $warning"
   wait_until 30 "Flintwise.exe to end after the close" sh -c "! kill -0 $WIN_PID 2>/dev/null"
-  for kv in "frmTessel|RadioGroupPICFamily_ItemIndex|2" "frmTessel|CheckBoxClose_Checked|TRUE" \
-            "frmTessel|OpenDialog1_FileName|$(winpath "$good")" "frmTessel\\ComPort1_Parity|Bits|prEven" \
-            "frmTessel|NormPos|40,30,529,430" "frmTessel|ComPort1_Port|COM1"; do
-    IFS='|' read -r section key value <<<"$kv"
-    [ "$(ini_value "$section" "$key")" = "$value" ] || fail "[$section] $key is '$(ini_value "$section" "$key")', not '$value'"
-  done
+  expect_ini "frmTessel|RadioGroupPICFamily_ItemIndex|2" "frmTessel|CheckBoxClose_Checked|TRUE" \
+             "frmTessel|OpenDialog1_FileName|$(winpath "$good")" "frmTessel\\ComPort1_Parity|Bits|prEven" \
+             "frmTessel|NormPos|40,30,529,430" "frmTessel|ComPort1_Port|COM1"
   # The keys the file lacked are written as in any run.
   [ "$(ini_value frmTessel ComPort1_StopBits)" = sbOneStopBit ] || fail "the missing keys were not written"
   ;;

@@ -9,10 +9,16 @@
 //   flintwise_probe copydata HEX         hand the window a drop block of these bytes as they are;
 //                                        prints whether it took it
 //   flintwise_probe opendialog PATH      type PATH into the open dialog and confirm it
+//   flintwise_probe openpreset           print what the open dialog started with (its name field
+//                                        and the folder it shows), then cancel it
 //   flintwise_probe dialog               print the text of the topmost dialog box, then close it
 //   flintwise_probe close                Close on the taskbar button: WM_CLOSE to the owner window
 //   flintwise_probe closeunder           once a dialog box is up, WM_CLOSE to the main window,
-//                                        shown or not (as a session's end or taskkill sends it)
+//                                        shown or not (as taskkill sends it)
+//   flintwise_probe endsession [cancel]  the session's end as the system brings it, to every
+//                                        top-level window of the program (cancel: the end called
+//                                        off), but the process is left to itself afterwards; prints
+//                                        each window's answers and what became of the process
 //   flintwise_probe setup                print the setup dialog: its lists, their items and picks
 //   flintwise_probe setup pick LIST TEXT pick TEXT in the list labelled LIST ("Baud rate", ...)
 //   flintwise_probe setup close          the setup dialog's close box
@@ -20,6 +26,7 @@
 // Arguments are taken in their wide form, and the output is UTF-8.
 #include <windows.h>
 
+#include <commdlg.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shlobj.h>
@@ -274,11 +281,9 @@ HWND wait_for_dialog() {
     return nullptr;
 }
 
-int cmd_open_dialog(const std::wstring& path) {
-    HWND d = wait_for_dialog();
-    if (d == nullptr) return fail("no file dialog appeared within 30 s");
-    // The file-name field: the edit of the combo box cmb13 (0x47C), or the plain edit edt1
-    // (0x480), wherever it lies among the dialog's descendants.
+// The file-name field: the edit of the combo box cmb13 (0x47C), or the plain edit edt1 (0x480),
+// wherever it lies among the dialog's descendants.
+HWND name_field(HWND d) {
     struct Search {
         HWND edit = nullptr;
     } search;
@@ -297,11 +302,55 @@ int cmd_open_dialog(const std::wstring& path) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
-    HWND edit = search.edit;
+    return search.edit;
+}
+
+int cmd_open_dialog(const std::wstring& path) {
+    HWND d = wait_for_dialog();
+    if (d == nullptr) return fail("no file dialog appeared within 30 s");
+    HWND edit = name_field(d);
     if (edit == nullptr) return fail("the dialog has no file-name field");
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+    return 0;
+}
+
+// The folder an open dialog shows: CDM_GETFOLDERPATH writes it into a buffer that must lie in
+// the dialog's own process.
+std::string dialog_folder(HWND d) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(d, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, pid);
+    if (process == nullptr) return {};
+    std::wstring folder(MAX_PATH, L'\0');
+    const SIZE_T bytes = folder.size() * sizeof(wchar_t);
+    void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote != nullptr) {
+        const LRESULT n = SendMessageW(d, CDM_GETFOLDERPATH, static_cast<WPARAM>(folder.size()),
+                                       reinterpret_cast<LPARAM>(remote));
+        SIZE_T got = 0;
+        if (n > 0 && ReadProcessMemory(process, remote, folder.data(), bytes, &got))
+            folder.resize(wcsnlen(folder.c_str(), folder.size()));
+        else
+            folder.clear();
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    } else {
+        folder.clear();
+    }
+    CloseHandle(process);
+    return narrow(folder);
+}
+
+int cmd_open_preset() {
+    HWND d = wait_for_dialog();
+    if (d == nullptr) return fail("no file dialog appeared within 30 s");
+    HWND edit = name_field(d);
+    if (edit == nullptr) return fail("the dialog has no file-name field");
+    std::printf("opendialog.name\t%s\n", escaped(text_of(edit)).c_str());
+    std::printf("opendialog.folder\t%s\n", escaped(dialog_folder(d)).c_str());
+    PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(d, IDCANCEL)));
     return 0;
 }
 
@@ -326,6 +375,80 @@ int cmd_dialog() {
         0);
     PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+    return 0;
+}
+
+std::vector<HWND> windows_of(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } s{pid, {}};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            if (owner == s->pid) s->found.push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// As the system does, WM_QUERYENDSESSION to every top-level window and then WM_ENDSESSION; a
+// window that takes longer than the system would wait counts as one that held the end up.
+// Unlike the system, nothing ends the process then: for 5 s the probe watches whether it ends
+// by itself, or shows a dialog (the work the session's end stopped going on).
+int cmd_end_session(HWND w, bool cancel) {
+    constexpr UINT answer_limit_ms = 5000;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process == nullptr) return fail("cannot watch the program's process");
+    const std::vector<HWND> windows = windows_of(pid);
+    for (HWND h : windows) {
+        DWORD_PTR answer = 0;
+        const bool answered = SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL,
+                                                  answer_limit_ms, &answer) != 0;
+        std::printf("session.query\t%s\n", answered ? (answer ? "yes" : "no") : "no answer");
+    }
+    for (HWND h : windows) {
+        DWORD_PTR answer = 0;
+        // A process that ends inside the message gives no answer; that is what it may do.
+        if (!SendMessageTimeoutW(h, WM_ENDSESSION, cancel ? FALSE : TRUE, 0, SMTO_NORMAL,
+                                 answer_limit_ms, &answer) &&
+            WaitForSingleObject(process, 0) != WAIT_OBJECT_0)
+            std::printf("session.end\tno answer\n");
+    }
+    const DWORD start = GetTickCount();
+    const char* after = "running";
+    while (GetTickCount() - start < 5000) {
+        if (WaitForSingleObject(process, 100) == WAIT_OBJECT_0) {
+            after = "ended";
+            break;
+        }
+        for (HWND h : windows_of(pid)) {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(h)) {
+                std::printf("session.dialog\t%s\n", escaped(text_of(h)).c_str());
+                EnumChildWindows(
+                    h,
+                    [](HWND c, LPARAM) -> BOOL {
+                        char child_cls[64] = {};
+                        GetClassNameA(c, child_cls, sizeof child_cls);
+                        if (_stricmp(child_cls, "Static") == 0 && !text_of(c).empty())
+                            std::printf("session.dialog_text\t%s\n", escaped(text_of(c)).c_str());
+                        return TRUE;
+                    },
+                    0);
+                after = "dialog";
+            }
+        }
+        if (std::strcmp(after, "dialog") == 0) break;
+    }
+    std::printf("session.after\t%s\n", after);
+    CloseHandle(process);
     return 0;
 }
 
@@ -415,13 +538,14 @@ int main() {
     LocalFree(wargv);
     const std::size_t argc = args.size();
     if (argc < 1)
-        return fail("usage: flintwise_probe wait|state|click|drop|dropansi|copydata|opendialog|dialog|setup ...");
+        return fail("usage: flintwise_probe wait|state|click|drop|dropansi|copydata|opendialog|openpreset|dialog|endsession|setup ...");
     std::vector<std::string> utf8_args;
     for (const std::wstring& a : args) utf8_args.push_back(narrow(a));
     std::vector<char*> utf8_argv;
     for (std::string& a : utf8_args) utf8_argv.push_back(a.data());
     const std::string cmd = utf8_args[0];
     if (cmd == "opendialog") return argc == 2 ? cmd_open_dialog(args[1]) : fail("opendialog PATH");
+    if (cmd == "openpreset") return cmd_open_preset();
     if (cmd == "dialog") return cmd_dialog();
     if (cmd == "setup") return cmd_setup(static_cast<int>(argc) - 1, utf8_argv.data() + 1);
     if (cmd == "closeunder") {
@@ -439,6 +563,10 @@ int main() {
         HWND owner = GetWindow(w, GW_OWNER);
         PostMessageA(owner != nullptr ? owner : w, WM_CLOSE, 0, 0);
         return 0;
+    }
+    if (cmd == "endsession") {
+        if (argc == 1 || (argc == 2 && utf8_args[1] == "cancel")) return cmd_end_session(w, argc == 2);
+        return fail("endsession [cancel]");
     }
     if (cmd == "click") return argc == 2 ? cmd_click(w, utf8_args[1].c_str()) : fail("click NAME");
     const std::vector<std::wstring> names(args.begin() + 1, args.end());

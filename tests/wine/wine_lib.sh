@@ -27,10 +27,19 @@ fail() {
 # The Windows name of a path under / (wine maps / to Z:).
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 
-# Starts Flintwise.exe in its folder with the given arguments and waits for its window.
+# Starts Flintwise.exe in its folder with the given arguments and waits for its window; app_pid
+# is its process.
 start_app() {
   (cd "$app" && exec wine Flintwise.exe "$@" >"$tmp/app.log" 2>&1) &
+  app_pid=$!
   probe wait || fail "the window did not appear"
+}
+
+# close_app: Close on the taskbar button, and the program's end.
+close_app() {
+  probe close
+  for _ in $(seq 1 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$app_pid" 2>/dev/null || fail "Flintwise.exe did not end after the close"
 }
 
 probe() { (cd "$app" && wine flintwise_probe.exe "$@"); }

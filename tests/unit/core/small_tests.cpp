@@ -53,6 +53,32 @@ TEST(FileNamePart, BothSeparatorsEndAFolder) {
     for (const auto& [path, name] : cases) EXPECT_EQ(file_name_part(path), name) << path;
 }
 
+TEST(DialogPreset, KeepsTheFolderAndDropsANameTheDialogWouldTakeForAFilter) {
+    struct Case {
+        std::string path, folder, name;
+    };
+    const std::vector<Case> cases{
+        {"C:\\fw\\prog.hex", "C:\\fw\\", "prog.hex"},
+        {"C:\\fw\\pr?g.hex", "C:\\fw\\", ""},
+        {"C:\\fw\\pr??g.hex", "C:\\fw\\", ""},
+        {"C:\\fw\\*.hex", "C:\\fw\\", ""},
+        {"C:/fw/sub\\p?.hex", "C:/fw/sub\\", ""},
+        {"\\\\host\\share\\prog.hex", "\\\\host\\share\\", "prog.hex"},
+        {"prog.hex", "", "prog.hex"},
+        {"pr?g.hex", "", ""},
+        {"C:\\fw\\", "C:\\fw\\", ""},
+        {"", "", ""},
+        // A folder the settings could only hold with "?" exists nowhere; its file name with it.
+        {"C:\\f??\\prog.hex", "", ""},
+        {"C:\\f*\\sub\\pr?g.hex", "", ""},
+    };
+    for (const auto& c : cases) {
+        const DialogPreset p = dialog_preset(c.path);
+        EXPECT_EQ(p.folder, c.folder) << c.path;
+        EXPECT_EQ(p.name, c.name) << c.path;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 int one_per_char(const std::string& s) { return static_cast<int>(s.size()); }
 
