@@ -5,7 +5,7 @@ packages=(
   cmake g++ make pkg-config libgtk2.0-dev googletest libgtest-dev
   g++-mingw-w64-x86-64 wine wine64
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-  srecord binutils gputils util-linux locales
+  srecord binutils gputils util-linux locales desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

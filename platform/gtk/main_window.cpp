@@ -82,6 +82,77 @@ GtkWidget* glyph_button(ArrowDirection direction, const char* hint) {
     return button;
 }
 
+// The room inside a button of a fixed size for its caption: within its border, frame, inner
+// border and focus line, as the toolkit allocates the caption.
+void caption_room(GtkWidget* button, int& width, int& height) {
+    gint focus_width = 0, focus_pad = 0;
+    GtkBorder* inner_border = nullptr;
+    gtk_widget_style_get(button, "focus-line-width", &focus_width, "focus-padding", &focus_pad,
+                         "inner-border", &inner_border, nullptr);
+    const GtkBorder inner = inner_border ? *inner_border : GtkBorder{1, 1, 1, 1};
+    if (inner_border) gtk_border_free(inner_border);
+    const GtkStyle* style = gtk_widget_get_style(button);
+    const int edge = static_cast<int>(gtk_container_get_border_width(GTK_CONTAINER(button))) +
+                     focus_width + focus_pad;
+    int request_width = 0, request_height = 0;
+    gtk_widget_get_size_request(button, &request_width, &request_height);
+    width = request_width - 2 * (edge + style->xthickness) - inner.left - inner.right;
+    height = request_height - 2 * (edge + style->ythickness) - inner.top - inner.bottom;
+}
+
+// The face sizes tried for a caption that needs two lines: the button's own, then down in half
+// points to this share of it.
+constexpr double smallest_caption_share = 0.7;
+
+// A caption wider than its button's one line ("Waiting... Disconnect") is shown whole: wrapped to
+// the button's width, centred, and in a smaller face where two lines of the button's own are too
+// tall. Any other caption keeps the toolkit's own one-line label. The button keeps its size.
+void fit_caption(GtkWidget* button) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(button));
+    if (!GTK_IS_LABEL(child)) return;
+    int room_width = 0, room_height = 0;
+    caption_room(button, room_width, room_height);
+    if (room_width <= 0 || room_height <= 0) return;  // a button without a fixed size
+    GtkLabel* caption = GTK_LABEL(child);
+    PangoLayout* layout = gtk_widget_create_pango_layout(child, gtk_label_get_text(caption));
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    if (width <= room_width) {
+        g_object_unref(layout);
+        return;
+    }
+    PangoFontDescription* font =
+        pango_font_description_copy(gtk_widget_get_style(child)->font_desc);
+    const bool absolute = pango_font_description_get_size_is_absolute(font);
+    const int own_size = pango_font_description_get_size(font);
+    const int smallest = static_cast<int>(own_size * smallest_caption_share);
+    pango_layout_set_width(layout, room_width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    int size = own_size;
+    PangoRectangle logical;
+    for (;; size -= PANGO_SCALE / 2) {
+        if (absolute) {
+            pango_font_description_set_absolute_size(font, size);
+        } else {
+            pango_font_description_set_size(font, size);
+        }
+        pango_layout_set_font_description(layout, font);
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        if (logical.width <= room_width && logical.height <= room_height) break;
+        if (size - PANGO_SCALE / 2 < smallest) break;
+    }
+    g_object_unref(layout);
+    gtk_label_set_line_wrap(caption, TRUE);
+    gtk_label_set_line_wrap_mode(caption, PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_justify(caption, GTK_JUSTIFY_CENTER);
+    // Wrapped at the widest line's width, which breaks the same lines as the room does: a label
+    // wrapped at a wider width than its text places the text at its left edge, not centred.
+    gtk_widget_set_size_request(child, std::min(logical.width, room_width), -1);
+    if (size != own_size) gtk_widget_modify_font(child, font);
+    pango_font_description_free(font);
+}
+
 }  // namespace
 
 GtkMainWindow::GtkMainWindow() {
@@ -355,7 +426,9 @@ void GtkMainWindow::SetCaption(Control c, const std::string& text) {
     if (GTK_IS_LABEL(w)) {
         gtk_label_set_text(GTK_LABEL(w), shown.c_str());
     } else if (GTK_IS_BUTTON(w) && c != Control::BitBtn_open && c != Control::BitBtn_Close) {
+        // The toolkit makes a new label for every caption, so each one is fitted afresh.
         gtk_button_set_label(GTK_BUTTON(w), shown.c_str());
+        fit_caption(w);
     }
 }
 

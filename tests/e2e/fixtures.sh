@@ -1,20 +1,11 @@
 # Sourced by the end-to-end tests: HEX files written by real tools.
 
-# make_pic16_hex OUT.hex: a small PIC16 program assembled with gpasm; its configuration word lies at
-# byte address 0x400E, the family-0 limit, so the loader leaves it out.
+# make_pic16_hex OUT.hex: the example PIC16 program and, after a gap, a few words of data, assembled
+# with gpasm; its configuration word lies at byte address 0x400E, the family-0 limit, so the loader
+# leaves it out.
 make_pic16_hex() {
-  cat >"$E2E_TMP/blink.asm" <<'ASM'
-        processor 16f84a
-        include <p16f84a.inc>
-        __config _XT_OSC & _WDT_OFF & _PWRTE_ON & _CP_OFF
-        org 0
-start:  bsf STATUS, RP0
-        clrf TRISB
-        bcf STATUS, RP0
-        movlw 0x55
-loop:   movwf PORTB
-        xorlw 0xFF
-        goto loop
+  sed '/^ *end *$/d' "$E2E_DIR/../../examples/blink-pic16.asm" >"$E2E_TMP/blink.asm"
+  cat >>"$E2E_TMP/blink.asm" <<'ASM'
         org 0x40
         dw 0x3FFF, 0x1234, 0x0ABC
         end

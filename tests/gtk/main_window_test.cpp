@@ -1,6 +1,7 @@
 // The GTK window on its own: the layout as built, the window operations' read-back, the logs,
 // the dialogs and the event boundary, under a real X display.
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -245,6 +246,88 @@ TEST_F(MainWindowTest, DetailButtonsCarryArrowGlyphsAndHints) {
         ASSERT_NE(glyph, nullptr);
         EXPECT_EQ(gdk_pixbuf_get_width(glyph), 32);
         EXPECT_EQ(gdk_pixbuf_get_height(glyph), 32);
+    }
+}
+
+TEST_F(MainWindowTest, ButtonCaptionsShowWholeWithinTheirButtonsWhichKeepTheirPlaces) {
+    struct CaptionRow {
+        Control control;
+        const char* name;
+        const char* text;
+        bool plain;  // one line in the button's own face, as the toolkit lays a caption out
+    };
+    const CaptionRow rows[] = {
+        {Control::ButtonConnect, "ButtonConnect", "Connect", true},
+        {Control::ButtonConnect, "ButtonConnect", "Waiting... Disconnect", false},
+        {Control::ButtonConnect, "ButtonConnect", "Disconnect", true},
+        {Control::ButtonConnect, "ButtonConnect", "Waiting... Disconnect", false},
+        {Control::ButtonConnect, "ButtonConnect", "Connect", true},
+        {Control::ButtonOpenHex, "ButtonOpenHex", "Browse for Hex", true},
+        {Control::ButtonStartBootloader, "ButtonStartBootloader", "Stop upload", true},
+        {Control::ButtonStartBootloader, "ButtonStartBootloader", "Begin upload", true},
+        {Control::ButtonStartBootloader, "ButtonStartBootloader", "Begin Upload", true},
+    };
+    std::map<std::string, GtkAllocation> designed;
+    for (const CaptionRow& row : rows) {
+        GtkAllocation a;
+        gtk_widget_get_allocation(find(row.name), &a);
+        designed.emplace(row.name, a);
+    }
+    for (const CaptionRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.name << " \"" << row.text << "\"");
+        window_->SetCaption(row.control, row.text);
+        settle();
+        EXPECT_EQ(window_->GetCaption(row.control), row.text);
+        GtkWidget* button = find(row.name);
+        GtkAllocation a;
+        gtk_widget_get_allocation(button, &a);
+        const GtkAllocation& d = designed.at(row.name);
+        EXPECT_EQ(a.x, d.x);
+        EXPECT_EQ(a.y, d.y);
+        EXPECT_EQ(a.width, d.width);
+        EXPECT_EQ(a.height, d.height);
+
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(button));
+        ASSERT_TRUE(GTK_IS_LABEL(child));
+        GtkLabel* caption = GTK_LABEL(child);
+        EXPECT_STREQ(gtk_label_get_text(caption), row.text);
+        PangoLayout* layout = gtk_label_get_layout(caption);
+        EXPECT_FALSE(pango_layout_is_ellipsized(layout));
+        PangoRectangle ink, logical;
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        int x = 0, y = 0;
+        gtk_label_get_layout_offsets(caption, &x, &y);
+        // The room inside the button's frame and focus line, as the button allocates it.
+        GtkAllocation inner;
+        gtk_widget_get_allocation(child, &inner);
+        SCOPED_TRACE(testing::Message() << "text " << x + logical.x << "," << y + logical.y << " "
+                                        << logical.width << "x" << logical.height << " in "
+                                        << inner.x << "," << inner.y << " " << inner.width << "x"
+                                        << inner.height);
+        EXPECT_GE(x + logical.x, inner.x);
+        EXPECT_GE(y + logical.y, inner.y);
+        EXPECT_LE(x + logical.x + logical.width, inner.x + inner.width);
+        EXPECT_LE(y + logical.y + logical.height, inner.y + inner.height);
+        // Centred, as the toolkit centres a caption of one line.
+        EXPECT_NEAR(2 * (x + logical.x) + logical.width, 2 * inner.x + inner.width, 2);
+        EXPECT_NEAR(2 * (y + logical.y) + logical.height, 2 * inner.y + inner.height, 2);
+
+        if (row.plain) {
+            EXPECT_EQ(pango_layout_get_line_count(layout), 1);
+            EXPECT_FALSE(gtk_label_get_line_wrap(caption));
+            EXPECT_TRUE(pango_font_description_equal(gtk_widget_get_style(child)->font_desc,
+                                                     gtk_widget_get_style(button)->font_desc));
+            int rw = 0, rh = 0;
+            gtk_widget_get_size_request(child, &rw, &rh);
+            EXPECT_EQ(rw, -1);
+            EXPECT_EQ(rh, -1);
+        } else {
+            // Smaller, if at all, only so far that it stays readable.
+            const int own = pango_font_description_get_size(gtk_widget_get_style(button)->font_desc);
+            const int shown = pango_font_description_get_size(gtk_widget_get_style(child)->font_desc);
+            EXPECT_LE(shown, own);
+            EXPECT_GE(shown * 10, own * 7) << shown << " of " << own;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -754,6 +755,51 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"ObjcopySmallP16", "objcopy", "objcopy -I binary -O ihex {in} {out}", 16000, 0, 0,
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The example program that the README offers for a first upload loads as it says: under family 0
+// its configuration word at 0x400E lies beyond the range and is left out.
+struct ExampleCase {
+    const char* name;
+    int family;
+    std::size_t length;
+};
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
+
+class ExampleFile : public ::testing::TestWithParam<ExampleCase> {};
+
+const std::string example_hex = std::string(FLINTWISE_EXAMPLES_DIR) + "/blink-pic16.hex";
+const Bytes example_program{0x83, 0x16, 0x86, 0x01, 0x83, 0x12, 0x55,
+                            0x30, 0x86, 0x00, 0xFF, 0x3A, 0x04, 0x28};
+
+TEST_P(ExampleFile, LoadsTheProgramWithinTheFamilysRange) {
+    const auto& c = GetParam();
+    ASSERT_TRUE(HexFileExists(example_hex)) << example_hex;
+    Loaded l;
+    l.load_file(example_hex, c.family);
+    EXPECT_TRUE(l.warnings.empty());
+    ASSERT_EQ(l.image.size(), c.length);
+    EXPECT_TRUE(std::equal(example_program.begin(), example_program.end(), l.image.begin()));
+    if (c.length > 0x400E) {
+        EXPECT_EQ(l.image[0x400E], 0xF1);  // the configuration word 0x3FF1
+        EXPECT_EQ(l.image[0x400F], 0x3F);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ExampleFile,
+                         ::testing::Values(ExampleCase{"P16", 0, 14},
+                                           ExampleCase{"P24", 2, 0x4010}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExampleSource, AssemblesToTheShippedFile) {
+    if (std::system("command -v gpasm >/dev/null 2>&1") != 0) GTEST_SKIP() << "gpasm is not installed";
+    test::TempDir dir;
+    const auto out = dir.file("blink.hex");
+    const std::string command = "gpasm -q -o '" + out + "' '" + FLINTWISE_EXAMPLES_DIR +
+                                "/blink-pic16.asm' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(test::read_bytes(out), test::read_bytes(example_hex));
+}
 
 }  // namespace
 }  // namespace flintwise
