@@ -175,19 +175,23 @@ DialogDriver::~DialogDriver() {
 
 gboolean DialogDriver::tick(gpointer self) {
     auto* d = static_cast<DialogDriver*>(self);
-    const bool late = g_get_monotonic_time() > d->deadline_;
+    const gint64 now = g_get_monotonic_time();
     GtkWidget* dialog = find_toplevel([&](GtkWidget* w) {
         return w != d->main_window_ && GTK_IS_DIALOG(w);
     });
-    if (dialog && late) {
+    if (dialog && now > d->deadline_) {
         d->gave_up_ = true;
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
         return TRUE;  // keep cancelling whatever else is open
     }
-    if (dialog && d->act_(dialog)) {
-        d->done_ = true;
+    if (d->done_ && !dialog) {
         d->source_ = 0;
         return FALSE;
+    }
+    constexpr gint64 retry_after_us = 2'000'000;
+    if (dialog && (!d->done_ || now - d->acted_at_ > retry_after_us) && d->act_(dialog)) {
+        d->done_ = true;
+        d->acted_at_ = now;
     }
     return TRUE;
 }

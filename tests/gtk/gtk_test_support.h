@@ -44,8 +44,9 @@ bool type_into_chooser(GtkWidget* dialog, const std::string& name,
                        const std::string& preset = "");
 
 // While the code under test runs a modal dialog, act() is called from a timer every 20 ms
-// with each mapped toplevel other than the main window until it returns true. After the
-// limit, every dialog is cancelled so that the test cannot hang, and gave_up is set.
+// with each mapped toplevel other than the main window until it returns true. A dialog still
+// open a while after that (a loaded machine lost its confirmation) is acted on again. After
+// the limit, every dialog is cancelled so that the test cannot hang, and gave_up is set.
 class DialogDriver {
 public:
     DialogDriver(GtkWidget* main_window, std::function<bool(GtkWidget*)> act,
@@ -61,6 +62,7 @@ private:
     GtkWidget* main_window_;
     std::function<bool(GtkWidget*)> act_;
     gint64 deadline_;
+    gint64 acted_at_ = 0;
     guint source_ = 0;
     bool done_ = false;
     bool gave_up_ = false;
