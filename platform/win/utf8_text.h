@@ -63,7 +63,7 @@ inline std::optional<std::wstring> to_wide(std::string_view text, UINT requested
     std::wstring w(static_cast<std::size_t>(n), L'\0');
     if (api.to_wide_chars(code_page, flags, text.data(), size, w.data(), n) != n) return std::nullopt;
     // Without the flag, only the way back tells whether every byte was text.
-    if (fit == Fit::exactly && flags == 0 && code_page != CP_UTF8) {
+    if (fit == Fit::exactly && flags == 0) {
         const std::optional<std::string> back = from_wide(w, code_page, Fit::substitute, api);
         if (!back || *back != text) return std::nullopt;
     }

@@ -18,7 +18,6 @@ public:
     std::string text;            // the file as a later run would read it
     std::vector<std::string> writes;  // every text Write was given, failed ones included
     std::vector<Encoding> write_encodings;  // the encoding of each of them
-    std::vector<Encoding> path_encodings;   // the encoding each StorablePath was asked for
     int reads = 0;
     std::map<std::string, std::string> storable;  // paths the file holds in another form
 
@@ -43,7 +42,6 @@ public:
     }
     // A UTF-8 file holds every path as it is.
     std::string StorablePath(const std::string& path, Encoding encoding) override {
-        path_encodings.push_back(encoding);
         if (encoding == Encoding::utf8) return path;
         const auto it = storable.find(path);
         return it == storable.end() ? path : it->second;

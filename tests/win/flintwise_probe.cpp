@@ -354,6 +354,23 @@ int cmd_open_preset() {
     return 0;
 }
 
+// One line "key<TAB>text" for each text a dialog box shows.
+void print_dialog_texts(HWND d, const char* key) {
+    EnumChildWindows(
+        d,
+        [](HWND h, LPARAM lp) -> BOOL {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (_stricmp(cls, "Static") == 0) {
+                const std::string t = text_of(h);
+                if (!t.empty())
+                    std::printf("%s\t%s\n", reinterpret_cast<const char*>(lp), escaped(t).c_str());
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(key));
+}
+
 int cmd_dialog() {
     HWND d = wait_for_dialog();
     if (d == nullptr) return fail("no dialog appeared within 30 s");
@@ -361,18 +378,7 @@ int cmd_dialog() {
     // Whether the main window was already on the screen while this dialog was up.
     HWND w = main_window();
     std::printf("dialog.main_visible\t%d\n", w != nullptr && IsWindowVisible(w) ? 1 : 0);
-    EnumChildWindows(
-        d,
-        [](HWND h, LPARAM) -> BOOL {
-            char cls[64] = {};
-            GetClassNameA(h, cls, sizeof cls);
-            if (_stricmp(cls, "Static") == 0) {
-                const std::string t = text_of(h);
-                if (!t.empty()) std::printf("dialog.text\t%s\n", escaped(t).c_str());
-            }
-            return TRUE;
-        },
-        0);
+    print_dialog_texts(d, "dialog.text");
     PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
     return 0;
@@ -432,16 +438,7 @@ int cmd_end_session(HWND w, bool cancel) {
             GetClassNameA(h, cls, sizeof cls);
             if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(h)) {
                 std::printf("session.dialog\t%s\n", escaped(text_of(h)).c_str());
-                EnumChildWindows(
-                    h,
-                    [](HWND c, LPARAM) -> BOOL {
-                        char child_cls[64] = {};
-                        GetClassNameA(c, child_cls, sizeof child_cls);
-                        if (_stricmp(child_cls, "Static") == 0 && !text_of(c).empty())
-                            std::printf("session.dialog_text\t%s\n", escaped(text_of(c)).c_str());
-                        return TRUE;
-                    },
-                    0);
+                print_dialog_texts(h, "session.dialog_text");
                 after = "dialog";
             }
         }
