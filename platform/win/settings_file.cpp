@@ -23,19 +23,22 @@ struct FileText {
     SettingsFile::Encoding encoding;
 };
 
-// The file's text; nullopt when it is no 8-bit text at all, or the code page cannot read it.
-// Some editors save with a UTF-8 byte-order mark, which then says that the rest is UTF-8; a
-// UTF-16 file read as ANSI would come back as text and NULs, so it is left to the user as it is.
+// The file's text; nullopt when it is no 8-bit text at all, or its bytes are not exactly text:
+// a byte read as a stand-in would be written back as the stand-in, in keys the run never
+// touched. A UTF-16 file read as ANSI would come back as text and NULs. Such a file is left
+// to the user as it is.
 std::optional<FileText> settings_text(std::string_view bytes, const CodePageApi& code_pages) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return std::nullopt;
     if (bytes.starts_with(utf8_mark)) {
-        bytes.remove_prefix(utf8_mark.size());
-        if (to_wide(bytes, CP_UTF8, Fit::exactly))
-            return FileText{std::string(bytes), SettingsFile::Encoding::utf8};
+        // Some editors save with a UTF-8 byte-order mark, which says that the rest is UTF-8;
+        // a tool that adds one to a file that has one leaves two.
+        while (bytes.starts_with(utf8_mark)) bytes.remove_prefix(utf8_mark.size());
+        if (!to_wide(bytes, CP_UTF8, Fit::exactly)) return std::nullopt;
+        return FileText{std::string(bytes), SettingsFile::Encoding::utf8};
     }
-    const std::optional<std::wstring> wide = to_wide(bytes, CP_ACP, Fit::substitute, code_pages);
+    const std::optional<std::wstring> wide = to_wide(bytes, CP_ACP, Fit::exactly, code_pages);
     if (!wide) return std::nullopt;
-    std::optional<std::string> text = from_wide(*wide, CP_UTF8, Fit::substitute);
+    std::optional<std::string> text = from_wide(*wide, CP_UTF8, Fit::exactly);
     if (!text) return std::nullopt;
     return FileText{std::move(*text), SettingsFile::Encoding::ansi};
 }

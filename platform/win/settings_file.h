@@ -19,9 +19,10 @@ public:
 
     const std::string& Path() const { return path_; }
 
-    // The file is ANSI text, or UTF-8 behind its mark; the text handed in and out is UTF-8.
-    // A file the ANSI code page cannot convert is unreadable, and a text it cannot convert is
-    // not written.
+    // The file is ANSI text, or UTF-8 behind its mark (two or more marks count as one); the
+    // text handed in and out is UTF-8. A file whose bytes are not exactly text in its encoding
+    // (one the ANSI code page does not read back as the same bytes, or a mark before text that
+    // is not UTF-8) is unreadable, and a text that cannot be converted is not written.
     Contents Read() override;
     bool Write(const std::string& text, Encoding encoding) override;
     // In an ANSI file: the path itself when the ANSI code page holds it exactly, else its short

@@ -34,8 +34,15 @@ constexpr bool takes_no_flags(UINT code_page) {
            (code_page >= 57002 && code_page <= 57011);
 }
 
+// UTF-8 and GB18030 hold every character: their conversions take no flag but the one that
+// refuses what is not text, and never need a stand-in character.
+constexpr bool holds_every_character(UINT code_page) {
+    return code_page == CP_UTF8 || code_page == 54936;
+}
+
 // Bytes of the code page as UTF-16; nullopt when the conversion fails. Bytes that are not text
-// in the code page become U+FFFD, or with Fit::exactly fail the conversion.
+// in the code page become U+FFFD; with Fit::exactly the conversion fails instead, and also
+// when its text would not convert back to exactly these bytes.
 std::optional<std::wstring> to_wide(std::string_view text, UINT code_page, Fit fit,
                                     const CodePageApi& api = system_code_pages);
 // UTF-16 in the code page; nullopt when the conversion fails. A lone surrogate becomes U+FFFD
@@ -62,8 +69,10 @@ inline std::optional<std::wstring> to_wide(std::string_view text, UINT requested
     if (n <= 0) return std::nullopt;
     std::wstring w(static_cast<std::size_t>(n), L'\0');
     if (api.to_wide_chars(code_page, flags, text.data(), size, w.data(), n) != n) return std::nullopt;
-    // Without the flag, only the way back tells whether every byte was text.
-    if (fit == Fit::exactly && flags == 0) {
+    // The flag refuses bytes that are no text, but not two byte sequences read as one
+    // character (Shift-JIS has such pairs), nor is there a flag everywhere: only the way back
+    // tells that the text is these bytes. Valid UTF-8 always is.
+    if (fit == Fit::exactly && code_page != CP_UTF8) {
         const std::optional<std::string> back = from_wide(w, code_page, Fit::substitute, api);
         if (!back || *back != text) return std::nullopt;
     }
@@ -75,12 +84,12 @@ inline std::optional<std::string> from_wide(std::wstring_view wide, UINT request
     if (wide.empty()) return std::string();
     const UINT code_page = actual_code_page(requested, api);
     const int size = static_cast<int>(wide.size());
-    // UTF-8 and UTF-7 take neither a stand-in character nor the flag that reports its use,
-    // and UTF-8 no flag but the one that refuses a lone surrogate; some code pages take no
-    // flag at all. Passing them anyway makes the call fail on Windows.
-    const bool unicode = code_page == CP_UTF8 || code_page == CP_UTF7;
+    // UTF-8, GB18030 and UTF-7 take neither a stand-in character nor the flag that reports
+    // its use; UTF-8 and GB18030 no flag but the one that refuses a lone surrogate, and some
+    // code pages no flag at all. Passing them anyway makes the call fail on Windows.
+    const bool unicode = holds_every_character(code_page) || code_page == CP_UTF7;
     DWORD flags = WC_NO_BEST_FIT_CHARS;
-    if (code_page == CP_UTF8)
+    if (holds_every_character(code_page))
         flags = fit == Fit::exactly ? WC_ERR_INVALID_CHARS : 0;
     else if (takes_no_flags(code_page))
         flags = 0;
@@ -95,7 +104,7 @@ inline std::optional<std::string> from_wide(std::wstring_view wide, UINT request
     if (fit == Fit::exactly) {
         if (stood_in) return std::nullopt;
         // Without WC_NO_BEST_FIT_CHARS a look-alike passes unreported: the way back tells.
-        if (flags != WC_NO_BEST_FIT_CHARS && code_page != CP_UTF8) {
+        if (flags != WC_NO_BEST_FIT_CHARS && !holds_every_character(code_page)) {
             const std::optional<std::wstring> back = to_wide(s, code_page, Fit::substitute, api);
             if (!back || *back != wide) return std::nullopt;
         }

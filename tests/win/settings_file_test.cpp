@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,61 @@ namespace {
 
 using State = SettingsFile::State;
 using Encoding = SettingsFile::Encoding;
+
+// The system's conversions under an ANSI code page of the test's choosing.
+UINT stand_in_ansi_code_page = 1252;
+UINT WINAPI stand_in_acp() { return stand_in_ansi_code_page; }
+const CodePageApi real_conversions{&MultiByteToWideChar, &WideCharToMultiByte, &stand_in_acp};
+
+// Stand-ins for the conversions that refuse what Windows' documentation of WideCharToMultiByte
+// and MultiByteToWideChar refuses (wine accepts arguments that Windows refuses), then convert
+// as the system does. The rules are written out here, apart from the code's own lists, so that
+// a wrong list there shows.
+bool stand_in_refused = false;
+
+bool takes_only_flag_zero(UINT cp) {
+    return cp == 42 || cp == 65000 || (cp >= 50220 && cp <= 50222) || cp == 50225 || cp == 50227 ||
+           cp == 50229 || (cp >= 57002 && cp <= 57011);
+}
+bool takes_only_the_invalid_chars_flag(UINT cp) { return cp == 65001 || cp == 54936; }
+
+int WINAPI strict_to_multi_bytes(UINT cp, DWORD flags, LPCWCH wide, int wide_size, LPSTR out,
+                                 int out_size, LPCCH stand_in, LPBOOL used) {
+    if (cp == CP_ACP) cp = stand_in_ansi_code_page;
+    bool refused = false;
+    if (takes_only_flag_zero(cp))
+        refused = flags != 0;
+    else if (takes_only_the_invalid_chars_flag(cp))
+        refused = (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) != 0;
+    else
+        refused = (flags & WC_ERR_INVALID_CHARS) != 0;  // that flag is for UTF-8 and GB18030 only
+    if ((cp == 65000 || cp == 65001) && (stand_in != nullptr || used != nullptr)) refused = true;
+    if (refused) {
+        stand_in_refused = true;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WideCharToMultiByte(cp, flags, wide, wide_size, out, out_size, stand_in, used);
+}
+
+int WINAPI strict_to_wide_chars(UINT cp, DWORD flags, LPCCH text, int size, LPWSTR out, int out_size) {
+    if (cp == CP_ACP) cp = stand_in_ansi_code_page;
+    bool refused = false;
+    if (takes_only_flag_zero(cp))
+        refused = flags != 0;
+    else if (takes_only_the_invalid_chars_flag(cp))
+        refused = (flags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) != 0;
+    if (refused) {
+        stand_in_refused = true;
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    return MultiByteToWideChar(cp, flags, text, size, out, out_size);
+}
+const CodePageApi strict_conversions{&strict_to_wide_chars, &strict_to_multi_bytes, &stand_in_acp};
+
+// An ANSI code page the system does not know: every conversion to or from it fails.
+UINT WINAPI unknown_acp() { return 12345; }
 
 // A fresh folder per test, removed with everything in it afterwards.
 class SettingsFileTest : public ::testing::Test {
@@ -40,6 +96,11 @@ protected:
 
     std::wstring Path(const std::wstring& name = L"Settings.ini") const { return folder_ + L"\\" + name; }
     Win32SettingsFile File(const std::wstring& name = L"Settings.ini") const { return Win32SettingsFile(utf8(Path(name))); }
+    // Settings.ini as read and written under this ANSI code page.
+    Win32SettingsFile FileUnder(UINT ansi_code_page) const {
+        stand_in_ansi_code_page = ansi_code_page;
+        return Win32SettingsFile(utf8(Path()), real_conversions);
+    }
 
     static void put(const std::wstring& path, const std::string& bytes) {
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -124,42 +185,96 @@ TEST_F(SettingsFileTest, FileIsAnsiTextAndTheProgramsTextIsUtf8) {
     EXPECT_EQ(get(Path()), "OpenDialog1_FileName=" + ansi_path + "\r\n");  // no byte-order mark
 }
 
-TEST_F(SettingsFileTest, ByteOrderMarks) {
-    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
-    struct Case {
-        const char* name;
-        std::string bytes;
-        State state;
-        std::string text;
-        Encoding encoding = Encoding::ansi;
-    };
-    const std::string body = "[frmTessel]\r\nComPort1_Port=COM3\r\n";
-    const Case cases[] = {
-        // Saved by an editor that marks UTF-8: the mark goes, the rest is UTF-8.
-        {"utf-8 mark", "\xEF\xBB\xBF" + body, State::read, body, Encoding::utf8},
-        {"utf-8 mark, utf-8 text", "\xEF\xBB\xBF[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n",
-         State::read, "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n", Encoding::utf8},
-        // A mark before text that is no UTF-8 says nothing: the rest is ANSI.
-        {"utf-8 mark, ansi text", "\xEF\xBB\xBF[frmTessel]\r\nOpenDialog1_FileName=caf\xE9\r\n",
-         State::read, "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n"},
-        {"mark alone", "\xEF\xBB\xBF", State::read, "", Encoding::utf8},
-        {"no mark", body, State::read, body},
-        // UTF-16 is no ANSI text: the user's file is left as it is.
-        {"utf-16 little-endian", std::string("\xFF\xFE[\0f\0]\0", 8), State::unreadable, ""},
-        {"utf-16 big-endian", std::string("\xFE\xFF\0[\0f\0]", 8), State::unreadable, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        put(Path(), c.bytes);
-        const auto got = File().Read();
-        EXPECT_EQ(got.state, c.state);
-        EXPECT_EQ(got.text, c.text);
-        EXPECT_EQ(got.encoding, c.encoding);
-        EXPECT_EQ(get(Path()), c.bytes);
+// What a file's bytes read as under an ANSI code page, and the bytes its text is written
+// back as; a file that cannot be read is never touched.
+struct ReadCase {
+    const char* name;
+    UINT ansi_code_page;
+    std::string bytes;
+    State state;
+    std::optional<std::string> text = std::nullopt;  // as read; unchecked when nullopt
+    Encoding encoding = Encoding::ansi;
+    std::optional<std::string> written_back = std::nullopt;  // when not the bytes themselves
+};
+
+class SettingsFileRead : public SettingsFileTest {
+protected:
+    void Check(const std::vector<ReadCase>& cases) {
+        for (const ReadCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " under code page " + std::to_string(c.ansi_code_page));
+            put(Path(), c.bytes);
+            Win32SettingsFile file = FileUnder(c.ansi_code_page);
+            const auto got = file.Read();
+            EXPECT_EQ(got.state, c.state);
+            if (c.state != State::read) {
+                EXPECT_EQ(got.text, "");
+            }
+            if (c.text) {
+                EXPECT_EQ(got.text, *c.text);
+            }
+            EXPECT_EQ(got.encoding, c.encoding);
+            EXPECT_EQ(get(Path()), c.bytes) << "reading changed the file";
+            if (got.state != State::read) continue;
+            ASSERT_TRUE(file.Write(got.text, got.encoding));
+            EXPECT_EQ(get(Path()), c.written_back.value_or(c.bytes));
+        }
     }
+};
+
+const std::string mark = "\xEF\xBB\xBF";
+const std::string body = "[frmTessel]\r\nComPort1_Port=COM3\r\n";
+// A UTF-8 file with one stray Latin-1 byte: mostly UTF-8, so no ANSI reading is right.
+const std::string stray_byte = "[frmTessel]\r\nRadioGroupPICFamily_ItemIndex=2\r\n\r\n[Mine]\r\n"
+                               "Name=\xC5\x8D\r\nX=\xE9\r\n";
+
+TEST_F(SettingsFileRead, ByteOrderMarks) {
+    Check({
+        // Saved by an editor that marks UTF-8: the mark goes, the rest is UTF-8.
+        {"utf-8 mark", 1252, mark + body, State::read, body, Encoding::utf8},
+        {"utf-8 mark, utf-8 text", 1252, mark + "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n",
+         State::read, "[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n", Encoding::utf8},
+        {"mark alone", 1252, mark, State::read, "", Encoding::utf8},
+        {"no mark", 1252, body, State::read, body},
+        // A tool that marks a file once more: the marks count as one.
+        {"two marks", 1252, mark + mark + body, State::read, body, Encoding::utf8, mark + body},
+        {"three marks", 932, mark + mark + mark + body, State::read, body, Encoding::utf8, mark + body},
+        // A mark says the rest is UTF-8: read in any other way, the user's UTF-8 would be lost.
+        {"utf-8 mark, ansi text", 1252, mark + "[frmTessel]\r\nOpenDialog1_FileName=caf\xE9\r\n",
+         State::unreadable},
+        {"utf-8 mark, one stray byte", 1252, mark + stray_byte, State::unreadable},
+        {"utf-8 mark, one stray byte", 932, mark + stray_byte, State::unreadable},
+        {"utf-8 mark, one stray byte", CP_UTF8, mark + stray_byte, State::unreadable},
+        {"two marks, one stray byte", 1252, mark + mark + stray_byte, State::unreadable},
+        // UTF-16 is no ANSI text: the user's file is left as it is.
+        {"utf-16 little-endian", 1252, std::string("\xFF\xFE[\0f\0]\0", 8), State::unreadable},
+        {"utf-16 big-endian", 1252, std::string("\xFE\xFF\0[\0f\0]", 8), State::unreadable},
+    });
     // Written back in ANSI, the file has no mark.
-    ASSERT_TRUE(File().Write("[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n", Encoding::ansi));
+    ASSERT_TRUE(FileUnder(1252).Write("[frmTessel]\r\nOpenDialog1_FileName=caf\xC3\xA9\r\n", Encoding::ansi));
     EXPECT_EQ(get(Path()), "[frmTessel]\r\nOpenDialog1_FileName=caf\xE9\r\n");
+}
+
+TEST_F(SettingsFileRead, AnsiTextIsReadExactlyOrNotAtAll) {
+    std::string every_byte;
+    for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+    // Saved before the region setting made the ANSI code page UTF-8, or on another system.
+    const std::string latin1 = "[frmTessel]\r\nRadioGroupPICFamily_ItemIndex=2\r\n\r\n[Mine]\r\nX=caf\xE9";
+    Check({
+        // Every byte is text in code page 1252, also those it leaves undefined.
+        {"every byte", 1252, every_byte, State::read},
+        {"undefined bytes", 1252, "X=\x80\x81\x8D\x8F\x90\x9D\xE9", State::read,
+         "X=\xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC3\xA9"},
+        {"utf-8 text", CP_UTF8, "Name=pr\xC5\x8Dg\r\n", State::read, "Name=pr\xC5\x8Dg\r\n"},
+        {"a byte that is no utf-8", CP_UTF8, latin1 + "\r\n", State::unreadable},
+        {"shift-jis text", 932, "Name=\x93\xFA\x96\x7B\r\n", State::read,
+         "Name=\xE6\x97\xA5\xE6\x9C\xAC\r\n"},
+        // A lead byte before a line end, which one reading takes for a pair with it.
+        {"a lead byte before CR LF", 932, latin1 + "\r\nY=1\r\n", State::unreadable},
+        {"a lead byte before LF", 932, latin1 + "\nY=1\n", State::unreadable},
+        {"a lead byte at the end", 932, latin1, State::unreadable},
+        // Two codes of one character: written back, it would be the other code.
+        {"a character of two codes", 932, "Name=\xED\x40\r\n", State::unreadable},
+    });
 }
 
 TEST_F(SettingsFileTest, AFileReadAsUtf8IsWrittenBackWhole) {
@@ -186,50 +301,11 @@ TEST_F(SettingsFileTest, AFileReadAsUtf8IsWrittenBackWhole) {
 
 // ---- the code page in use ----------------------------------------------------------------
 
-// Stand-ins for the system's conversions under an ANSI code page of the test's choosing, which
-// apply the arguments' rules of Windows' documentation for WideCharToMultiByte and
-// MultiByteToWideChar (wine accepts arguments that Windows refuses).
-UINT stand_in_ansi_code_page = 1252;
-bool stand_in_refused = false;
-
-UINT WINAPI stand_in_acp() { return stand_in_ansi_code_page; }
-
-int WINAPI strict_to_multi_bytes(UINT cp, DWORD flags, LPCWCH wide, int wide_size, LPSTR out,
-                                 int out_size, LPCCH stand_in, LPBOOL used) {
-    if (cp == CP_ACP) cp = stand_in_ansi_code_page;
-    bool refused = takes_no_flags(cp) && flags != 0;
-    if (cp == CP_UTF8)
-        refused = (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) != 0;
-    if (cp == CP_UTF8 || cp == CP_UTF7) refused = refused || stand_in != nullptr || used != nullptr;
-    if (refused) {
-        stand_in_refused = true;
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return WideCharToMultiByte(cp, flags, wide, wide_size, out, out_size, stand_in, used);
-}
-
-int WINAPI strict_to_wide_chars(UINT cp, DWORD flags, LPCCH text, int size, LPWSTR out, int out_size) {
-    if (cp == CP_ACP) cp = stand_in_ansi_code_page;
-    const bool refused = cp == CP_UTF8 ? (flags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) != 0
-                                       : takes_no_flags(cp) && flags != 0;
-    if (refused) {
-        stand_in_refused = true;
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
-    }
-    return MultiByteToWideChar(cp, flags, text, size, out, out_size);
-}
-
-// An ANSI code page the system does not know: every conversion to or from it fails.
-UINT WINAPI unknown_acp() { return 12345; }
-
 TEST_F(SettingsFileTest, UnderAUtf8CodePageEveryNameIsStoredExactly) {
     // The region setting "Use Unicode UTF-8 for worldwide language support".
     stand_in_ansi_code_page = CP_UTF8;
     stand_in_refused = false;
-    const CodePageApi strict{&strict_to_wide_chars, &strict_to_multi_bytes, &stand_in_acp};
-    Win32SettingsFile file(utf8(Path()), strict);
+    Win32SettingsFile file(utf8(Path()), strict_conversions);
     const std::string name = "C:\\fw\\pr\xC5\x8Dg \xC3\xA9\xC5\x81.hex";  // prōg éŁ.hex
     EXPECT_EQ(file.StorablePath(name, Encoding::ansi), name);
     const std::string text = "[frmTessel]\r\nOpenDialog1_FileName=" + name + "\r\n";
@@ -239,6 +315,19 @@ TEST_F(SettingsFileTest, UnderAUtf8CodePageEveryNameIsStoredExactly) {
     EXPECT_EQ(read.state, State::read);
     EXPECT_EQ(read.text, text);
     EXPECT_FALSE(stand_in_refused) << "a conversion was given arguments Windows refuses";
+}
+
+TEST_F(SettingsFileTest, EveryConversionTakesTheArgumentsItsCodePageAllows) {
+    // Whether or not this system knows the code page, a call Windows refuses is a fault.
+    for (const UINT cp : {1252u, 932u, 874u, 65001u, 54936u, 65000u, 42u, 50220u, 50229u, 57002u, 57011u}) {
+        for (const Fit fit : {Fit::substitute, Fit::exactly}) {
+            SCOPED_TRACE("code page " + std::to_string(cp) + (fit == Fit::exactly ? ", exactly" : ""));
+            stand_in_refused = false;
+            (void)to_wide("[frmTessel]\r\nName=abc\r\n", cp, fit, strict_conversions);
+            (void)from_wide(L"[frmTessel]\r\nName=pr\x014Dg\r\n", cp, fit, strict_conversions);
+            EXPECT_FALSE(stand_in_refused);
+        }
+    }
 }
 
 TEST_F(SettingsFileTest, AFailedConversionLeavesTheFileAsItIs) {
