@@ -388,6 +388,7 @@ std::vector<FormStorage::Value> FormStorage::Values() const {
     const std::string normal = position_text(p.left, p.top, p.right, p.bottom);
     auto position = [&](const std::string& name, bool with_screen, const std::string& text) {
         Value v{main_section, with_screen ? name + screen : name, text, Reached::position};
+        v.position = true;
         v.sibling = with_screen ? name : name + screen;
         return v;
     };
@@ -433,17 +434,39 @@ std::vector<std::optional<std::string>> FormStorage::SavedTexts(const std::vecto
     std::vector<std::optional<std::string>> texts;
     for (const Value& v : values) texts.emplace_back(v.text);
     // An older layout is not taken at all, so the run's values replace it whole.
-    if (reached_ == Reached::everything || OlderLayout()) return texts;
+    if (OlderLayout()) return texts;
+    if (reached_ != Reached::everything) KeepWhatTheRestoreDidNotReach(values, texts);
+    // Until the window appears it is hidden, whatever the restore asked of it: the stored show
+    // state is the one that stands.
+    if (!placement_.HasAppeared()) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i].key != "ShowCmd") continue;
+            const std::optional<std::string> stored = ini_.Get(values[i].section, values[i].key);
+            if (stored && decimal(*stored)) texts[i] = std::nullopt;
+        }
+    }
+    return texts;
+}
 
+void FormStorage::KeepWhatTheRestoreDidNotReach(const std::vector<Value>& values,
+                                                std::vector<std::optional<std::string>>& texts) const {
     // A class-valued property changes as one (Change Settings sets its fields as a group).
     std::vector<std::string> changed_sections;
     for (const Value& v : values) {
         if (v.class_valued && Changed(v)) changed_sections.push_back(v.section);
     }
+    // The position keys hold one place, which the next run takes only at the pixels per inch
+    // stored with it: once the user has moved the window, the place and its pixels per inch
+    // are this run's.
+    bool place_changed = false;
+    for (const Value& v : values) {
+        if (v.position && Changed(v)) place_changed = true;
+    }
     const std::vector<std::string> restored = RestoredTexts(values);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Value& v = values[i];
         if (reached_ >= v.applied_by) continue;
+        if (place_changed && (v.position || v.key == "PixelsPerInch")) continue;
         const std::optional<std::string> stored = ini_.Get(v.section, v.key);
         // A value that stopped the restore is replaced, or it would stop every later run's too.
         if (v.integer && stored && !stored->empty() && !decimal(*stored)) continue;
@@ -456,9 +479,9 @@ std::vector<std::optional<std::string>> FormStorage::SavedTexts(const std::vecto
                 texts[i] = std::nullopt;  // the file's own text stays
                 continue;
             }
-            // Both position keys hold one place, and a run reads the one of its screen size
-            // first: one the file lacks takes the place its sibling holds.
-            if (!v.sibling.empty()) {
+            // Both forms of a position key hold one place, and a run reads the one of its
+            // screen size first: one the file lacks takes the place its sibling holds.
+            if (v.position) {
                 if (const std::optional<std::string> place = ini_.Get(v.section, v.sibling)) {
                     texts[i] = place;
                     continue;
@@ -467,7 +490,6 @@ std::vector<std::optional<std::string>> FormStorage::SavedTexts(const std::vecto
         }
         texts[i] = restored[i];
     }
-    return texts;
 }
 
 std::vector<std::string> FormStorage::RestoredTexts(const std::vector<Value>& values) const {

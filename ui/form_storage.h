@@ -45,9 +45,11 @@ public:
     // nothing): puts the placement and the stored properties into the copy. For a value the
     // restore did not reach (it had not run, or a key stopped it), the copy takes what a
     // whole restore of the file would have left in the window, with the run's own changes on
-    // top: a key the file holds and the run did not change keeps its text. A FormVersion,
-    // PixelsPerInch or ShowCmd that is no integer is replaced all the same; a FormVersion
-    // below 0 (an older layout) takes the window's values whole.
+    // top: a key the file holds and the run did not change keeps its text. A place the run
+    // changed is written whole, with this run's PixelsPerInch. Before the window has appeared,
+    // the stored ShowCmd stays. A FormVersion, PixelsPerInch or ShowCmd that is no integer is
+    // replaced all the same; a FormVersion below 0 (an older layout) takes the window's values
+    // whole.
     void Save();
     // At program end, and at the session's end: writes the copy over the file, in the
     // encoding it was read in, at most once per run. Never raises and reports nothing; a
@@ -74,6 +76,7 @@ private:
         bool integer = false;  // one of the keys that stop the restore when they are no number
         bool path = false;
         bool class_valued = false;  // a field of a property with a section of its own
+        bool position = false;      // a "MinMaxPos" or "NormPos" key
         std::string sibling;        // a position key's other form, which holds the same place
     };
     // What the window held at a moment: every value's text, and the line settings.
@@ -86,6 +89,10 @@ private:
     bool Changed(const Value& v) const;
     // Per value, the text the save puts into the copy, or nullopt to leave the copy's own.
     std::vector<std::optional<std::string>> SavedTexts(const std::vector<Value>& values) const;
+    // For each value the restore did not reach, the file's own text where the run left it
+    // as it was (nullopt), else what a whole restore would have left with the run's changes.
+    void KeepWhatTheRestoreDidNotReach(const std::vector<Value>& values,
+                                       std::vector<std::optional<std::string>>& texts) const;
     // Per value, what a whole restore of the file would have left, with the run's changes.
     std::vector<std::string> RestoredTexts(const std::vector<Value>& values) const;
 

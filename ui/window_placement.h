@@ -30,6 +30,9 @@ public:
     virtual void PostMinimizeApplication() = 0;
     // Maximizes the window.
     virtual void MaximizeWindow() = 0;
+    // Whether the window has been shown yet. Until then its show state is the hidden window's
+    // own, not one the user has seen, nor the one a restore asked for.
+    virtual bool HasAppeared() const = 0;
 };
 
 }  // namespace flintwise

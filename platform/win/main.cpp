@@ -64,7 +64,10 @@ int run(HINSTANCE instance, int show_command) {
     // runs. The session's end is no close request: it saves, writes and ends the process at once.
     if (!window.Closing()) window.Run([&storage] { storage.Restore(); });
     if (!window.Closing()) window.Run([&tessel] { tessel.FormShow(); });
-    if (!window.Closing()) window.Show(placement.FirstShowCommand(show_command));
+    if (!window.Closing()) {
+        window.Show(placement.FirstShowCommand(show_command));
+        placement.Appeared();
+    }
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

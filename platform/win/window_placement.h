@@ -23,14 +23,19 @@ public:
     // A window that is not shown yet is shown maximized at its first show (FirstShowCommand).
     void MaximizeWindow() override;
 
+    bool HasAppeared() const override { return appeared_; }
+
     // The show command for the window's first show: show_command, or maximized when that was
     // asked for while the window was still hidden.
     int FirstShowCommand(int show_command) const;
+    // The window has been shown for the first time.
+    void Appeared() { appeared_ = true; }
 
 private:
     HWND window_;
     HWND application_;
     bool maximize_at_show_ = false;
+    bool appeared_ = false;
 };
 
 }  // namespace flintwise::win

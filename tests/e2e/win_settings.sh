@@ -10,6 +10,9 @@
 #   win_settings.sh early       a close request while the window is still hidden under the
 #                               checksum warning of a command-line file: the program ends and
 #                               the stored settings are still there
+#   win_settings.sh maximized   a close request, and then the session's end, while the window
+#                               that the file maximizes is still hidden under the checksum
+#                               warning of the remembered file: it stays maximized
 #   win_settings.sh utf8file    a file saved as UTF-8 with its mark: a name no ANSI code page
 #                               holds is kept whole, in the user's section and as the chosen file
 #   win_settings.sh utf8cp      the ANSI code page is UTF-8 (a locale without one of its own):
@@ -66,7 +69,7 @@ pick_and_reopen() {
   wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
 }
 
-case ${1:?first, remembered, lookalike, early, utf8file or utf8cp} in
+case ${1:?first, remembered, lookalike, early, maximized, utf8file or utf8cp} in
 first)
   start_sim --max-seconds 120
   start_win
@@ -232,6 +235,34 @@ early)
              "frmTessel|NormPos|40,30,529,430" "frmTessel|ComPort1_Port|COM1"
   # The keys the file lacked are written as in any run.
   [ "$(ini_value frmTessel ComPort1_StopBits)" = sbOneStopBit ] || fail "the missing keys were not written"
+  ;;
+maximized)
+  start_sim --max-seconds 120
+  bad="$E2E_TMP/bad.hex"
+  printf ':0400000001020304F3\r\n:00000001FF\r\n' >"$bad"  # checksum off by one
+  for end in close session; do
+    echo "--- the run ends by a $end under the first show's warning"
+    mkdir -p "$E2E_TMP/app"
+    printf '%s\r\n' "[frmTessel]" "FormVersion=0" "ShowCmd=3" "OpenDialog1_FileName=$(winpath "$bad")" "" >"$ini"
+    launch_win
+    if [ "$end" = close ]; then
+      win_probe closeunder || fail "could not post the close request"
+      warning=$(win_dialog) || fail "no checksum warning"
+    else
+      win_probe dialogup || fail "no checksum warning"
+      timeout 60 wineboot -e || fail "wineboot -e failed"
+    fi
+    wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+    # The keys the file lacked show that the run saved.
+    expect_ini "frmTessel|ShowCmd|3" "frmTessel|OpenDialog1_FileName|$(winpath "$bad")" \
+               "frmTessel|ComPort1_StopBits|sbOneStopBit"
+  done
+  # The next run, a whole one, shows the window maximized again.
+  launch_win
+  win_dialog >/dev/null || fail "no checksum warning"
+  win_probe wait || fail "the window did not appear"
+  win_state
+  [ "$(win_value window.zoomed)" = 1 ] || fail "the next run's window is not maximized"
   ;;
 utf8file)
   prepare_upload pic16

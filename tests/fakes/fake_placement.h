@@ -16,6 +16,7 @@ public:
     std::vector<WindowPlacement> set_calls;
     int minimize_requests = 0;
     int maximize_calls = 0;
+    bool appeared = false;  // the first show's end shows the window
 
     WindowPlacement GetPlacement() const override { return placement; }
     void SetPlacement(const WindowPlacement& p) override {
@@ -29,6 +30,7 @@ public:
     int PixelsPerInch() const override { return pixels_per_inch; }
     void PostMinimizeApplication() override { ++minimize_requests; }
     void MaximizeWindow() override { ++maximize_calls; }
+    bool HasAppeared() const override { return appeared; }
 };
 
 }  // namespace flintwise::testing

@@ -12,7 +12,9 @@
 //   flintwise_probe openpreset           print what the open dialog started with (its name field
 //                                        and the folder it shows), then cancel it
 //   flintwise_probe dialog               print the text of the topmost dialog box, then close it
+//   flintwise_probe dialogup             wait (up to 30 s) until a dialog box is up, and leave it
 //   flintwise_probe close                Close on the taskbar button: WM_CLOSE to the owner window
+//   flintwise_probe move X Y             move the main window to X, Y, as a drag of its caption does
 //   flintwise_probe closeunder           once a dialog box is up, WM_CLOSE to the main window,
 //                                        shown or not (as taskkill sends it)
 //   flintwise_probe endsession [cancel]  the session's end as the system brings it, to every
@@ -148,6 +150,7 @@ int cmd_state(HWND w) {
                 r.bottom - r.top);
     std::printf("window.client\t%ld\t%ld\t%ld\t%ld\n", origin.x, origin.y, c.right, c.bottom);
     std::printf("window.visible\t%d\n", IsWindowVisible(w) ? 1 : 0);
+    std::printf("window.zoomed\t%d\n", IsZoomed(w) ? 1 : 0);
     if (HWND owner = GetWindow(w, GW_OWNER))
         std::printf("application.title\t%s\n", escaped(text_of(owner)).c_str());
     static const struct {
@@ -545,6 +548,7 @@ int main() {
     if (cmd == "openpreset") return cmd_open_preset();
     if (cmd == "dialog") return cmd_dialog();
     if (cmd == "setup") return cmd_setup(static_cast<int>(argc) - 1, utf8_argv.data() + 1);
+    if (cmd == "dialogup") return wait_for_dialog() != nullptr ? 0 : fail("no dialog appeared within 30 s");
     if (cmd == "closeunder") {
         if (wait_for_dialog() == nullptr) return fail("no dialog appeared within 30 s");
         HWND hidden = main_window();
@@ -564,6 +568,13 @@ int main() {
     if (cmd == "endsession") {
         if (argc == 1 || (argc == 2 && utf8_args[1] == "cancel")) return cmd_end_session(w, argc == 2);
         return fail("endsession [cancel]");
+    }
+    if (cmd == "move") {
+        if (argc != 3) return fail("move X Y");
+        const int x = std::atoi(utf8_args[1].c_str()), y = std::atoi(utf8_args[2].c_str());
+        return SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? 0
+                   : fail("the window did not move");
     }
     if (cmd == "click") return argc == 2 ? cmd_click(w, utf8_args[1].c_str()) : fail("click NAME");
     const std::vector<std::wstring> names(args.begin() + 1, args.end());

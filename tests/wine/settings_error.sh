@@ -3,7 +3,9 @@
 # error dialog before the window is seen, the window then shows, finished by its show handler
 # all the same, and after the close the file still holds the values the restore did not reach,
 # with a number where the bad value was. The place is stored only in the plain key, as on
-# another screen: the next run opens there.
+# another screen: the next run opens there. A place the user moves the window to after a
+# restore cut short before the place reopens there, also when the file held it at another
+# pixels per inch.
 source "$(dirname "$0")/wine_lib.sh"
 
 # ini_value KEY [SECTION]: a value of the file the program wrote.
@@ -47,4 +49,23 @@ for bad in ShowCmd PixelsPerInch; do
   probe close
   for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 done
+# A restore cut short before the place, which was stored at another pixels per inch: the window
+# the user moves is stored with the pixels per inch it was moved at, and reopens there.
+echo "--- FormVersion=x, a place stored at 120 pixels per inch"
+printf '%s\r\n' "[frmTessel]" "FormVersion=x" "PixelsPerInch=120" "NormPos=50,60,539,442" "" >"$app/Settings.ini"
+(cd "$app" && exec wine Flintwise.exe >"$tmp/app.log" 2>&1) &
+pid=$!
+probe dialog >"$tmp/dialog" || fail "no error dialog"
+grep -q "'x'" "$tmp/dialog" || fail "the dialog does not name the value that is no number"
+probe wait || fail "the window did not appear after the dialog"
+probe move 300 200 || fail "the window could not be moved"
+probe close
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$pid" 2>/dev/null || fail "Flintwise.exe did not end after the close"
+ppi=$(ini_value PixelsPerInch)
+[[ "$ppi" =~ ^[0-9]+$ ]] && [ "$ppi" != 120 ] || fail "PixelsPerInch is '$ppi', not this screen's"
+start_app
+read_state
+expect_eq "the next run's place" "$(state_value window.rect 1),$(state_value window.rect 2)" 300,200
+close_app
 echo PASS

@@ -29,8 +29,11 @@ struct StorageRig : WindowRig {
         dispatch_event(*fake, [this] { tessel->FormCreate(); });
         dispatch_event(*fake, [this] { storage->Restore(); });
     }
-    void show() {
+    // The first show's handler; unless a close accepted during it ends the run first, the
+    // window then appears.
+    void show(bool appears = true) {
         dispatch_event(*fake, [this] { tessel->FormShow(); });
+        placement.appeared = appears;
     }
     // The accepted close and the program's end.
     void finish() {
@@ -609,6 +612,85 @@ TEST_F(Storage, ChangeSettingsAfterACutShortRestoreIsTheRunsOwn) {
     EXPECT_EQ(flow_control_kind(flow), FlowControlKind::fcNone) << file.text;
     EXPECT_FALSE(flow.out_cts_flow);
     EXPECT_EQ(flow.xon_char, 20) << "a field the choice does not set stays the user's";
+}
+
+// A run cut short before the placement, on a screen of 96 pixels per inch, with a place stored
+// at 120: where does the next run open?
+struct PlaceCase {
+    const char* name;
+    std::string place;  // the stored place keys
+    std::optional<std::pair<int, int>> moved_to;  // where the user moved the window, if at all
+    std::string pixels_per_inch;  // written
+    std::pair<int, int> next_run_at;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class StoragePixelsPerInch : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(StoragePixelsPerInch, APlaceIsWrittenWithThePixelsPerInchItWasTakenAt) {
+    const PlaceCase& c = GetParam();
+    auto cut = run_with({"COM1"}, crlf("[frmTessel]\nFormVersion=x\nPixelsPerInch=120\n" + c.place));
+    cut->start();
+    cut->show();
+    if (c.moved_to) {
+        WindowPlacement& p = cut->placement.placement;
+        p = {p.show_cmd, p.flags, p.min_x, p.min_y, p.max_x, p.max_y, c.moved_to->first,
+             c.moved_to->second, c.moved_to->first + 489, c.moved_to->second + 400};
+    }
+    cut->finish();
+    const IniFile written = IniFile::Parse(cut->file.text);
+    EXPECT_EQ(written.Get("frmTessel", "PixelsPerInch"), c.pixels_per_inch) << cut->file.text;
+
+    auto next = run_with({"COM1"}, cut->file.text);
+    next->start();
+    next->show();
+    EXPECT_EQ(std::make_pair(next->placement.placement.left, next->placement.placement.top),
+              c.next_run_at)
+        << cut->file.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, StoragePixelsPerInch,
+    ::testing::Values(
+        PlaceCase{"MovedFromTheStoredPlace", "NormPos=50,60,539,442\n", std::make_pair(300, 200),
+                  "96", {300, 200}},
+        PlaceCase{"MovedWithNoPlaceStored", "", std::make_pair(300, 200), "96", {300, 200}},
+        // Nothing of the place is this run's: the file keeps it as it was, taken at 120.
+        PlaceCase{"NotMoved", "NormPos=50,60,539,442\n", std::nullopt, "120", {234, 120}}));
+
+TEST_F(Storage, BeforeTheWindowAppearsTheStoredShowStateStands) {
+    struct Case {
+        const char* name;
+        std::string show_cmd;  // stored
+        bool appears;          // the run ends once the window has appeared
+        int window_show_cmd;   // the window's own at the save
+        std::string written;
+    };
+    const Case cases[] = {
+        // A close accepted during the first show: the hidden window reads normal.
+        {"maximized", "3", false, 1, "3"},
+        {"minimized", "2", false, 1, "2"},
+        {"not a number", "max", false, 1, "1"},
+        // Once it has appeared, the window's own state is the one to keep.
+        {"restored by the user", "3", true, 1, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rig = run_with({"COM1"}, crlf("[frmTessel]\nFormVersion=0\nShowCmd=" + c.show_cmd + "\n"));
+        rig->start();
+        rig->show(c.appears);
+        rig->placement.placement.show_cmd = c.window_show_cmd;
+        rig->finish();
+        EXPECT_EQ(IniFile::Parse(rig->file.text).Get("frmTessel", "ShowCmd"), c.written);
+    }
+    // The next run after the close is maximized as the stored state asks.
+    auto cut = run_with({"COM1"}, crlf("[frmTessel]\nFormVersion=0\nShowCmd=3\n"));
+    cut->start();
+    cut->show(false);
+    cut->finish();
+    auto next = run_with({"COM1"}, cut->file.text);
+    next->start();
+    EXPECT_EQ(next->placement.maximize_calls, 1);
 }
 
 TEST_F(Storage, WhatTheRunChangesAfterACutShortRestoreIsSaved) {
