@@ -13,6 +13,7 @@ namespace flintwise::testing {
 class FakeSettingsFile : public SettingsFile {
 public:
     Contents contents;           // what Read gives (missing by default)
+    bool read_throws = false;    // Read then breaks its contract and raises
     bool write_fails = false;    // Write then reports failure and keeps text as it was
     bool write_throws = false;   // Write then breaks its contract and raises
     std::string text;            // the file as a later run would read it
@@ -30,6 +31,7 @@ public:
 
     Contents Read() override {
         ++reads;
+        if (read_throws) throw std::runtime_error("disk on fire");
         return contents;
     }
     bool Write(const std::string& new_text, Encoding encoding) override {

@@ -804,9 +804,25 @@ TEST_F(Storage, AFailingWriteEndsTheRunQuietly) {
 }
 
 TEST_F(Storage, NothingIsWrittenOverAFileThatWasNeverRead) {
-    storage->Save();
-    storage->WriteFile();
-    EXPECT_TRUE(file.writes.empty());
+    enum class Read { never, unreadable, raised };
+    for (const auto& [how, name] : {std::pair{Read::never, "never read"},
+                                    std::pair{Read::unreadable, "unreadable"},
+                                    std::pair{Read::raised, "the read raised"}}) {
+        SCOPED_TRACE(name);
+        StorageRig rig;
+        rig.file.contents.state = SettingsFile::State::unreadable;
+        rig.file.read_throws = how == Read::raised;
+        if (how != Read::never) {
+            rig.start();
+            rig.show();
+            ASSERT_EQ(rig.file.reads, 1);
+        }
+        // The run changes what the file would keep, and ends.
+        rig.tessel->SetComPortName("COM4");
+        rig.fake->open_dialog_file_name = "C:\\fw\\new.hex";
+        rig.finish();
+        EXPECT_TRUE(rig.file.writes.empty());
+    }
 }
 
 }  // namespace
