@@ -17,6 +17,9 @@
 #                               holds is kept whole, in the user's section and as the chosen file
 #   win_settings.sh utf8cp      the ANSI code page is UTF-8 (a locale without one of its own):
 #                               the chosen file's name is stored exactly and reopened
+#   win_settings.sh unreadable  the same code page, and a file saved before it was in use, or a
+#                               UTF-8 file with one stray byte: a run that changes nothing leaves
+#                               the file as it is, byte for byte
 source "$E2E_DIR/lib.sh"
 source "$E2E_DIR/fixtures.sh"
 
@@ -69,7 +72,7 @@ pick_and_reopen() {
   wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
 }
 
-case ${1:?first, remembered, lookalike, early, maximized, utf8file or utf8cp} in
+case ${1:?first, remembered, lookalike, early, maximized, utf8file, utf8cp or unreadable} in
 first)
   start_sim --max-seconds 120
   start_win
@@ -281,6 +284,27 @@ utf8cp)
   prepare_upload pic16
   pick_and_reopen "$E2E_TMP/fw"
   [ "$(head -c 3 "$ini" | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "an ANSI file was given a mark"
+  ;;
+unreadable)
+  locale -a | grep -qix 'hi_IN.utf-\?8' || fail "the locale hi_IN.UTF-8 is missing (scripts/install-deps.sh makes it)"
+  export LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8
+  start_sim --max-seconds 120
+  mkdir -p "$E2E_TMP/app"
+  for file in latin1 stray; do
+    echo "--- $file"
+    if [ "$file" = latin1 ]; then
+      # café in Latin-1, as the file was saved before the code page became UTF-8.
+      printf '[frmTessel]\r\nRadioGroupPICFamily_ItemIndex=2\r\n\r\n[Mine]\r\nX=caf\xE9\r\n' >"$ini"
+    else
+      # An editor's UTF-8 file with a remembered ō and one stray Latin-1 byte.
+      printf '\xEF\xBB\xBF[frmTessel]\r\nRadioGroupPICFamily_ItemIndex=2\r\n\r\n[Mine]\r\nName=\xC5\x8D\r\nX=\xE9\r\n' >"$ini"
+    fi
+    cp "$ini" "$E2E_TMP/before.ini"
+    start_win
+    close_request
+    wait_until 30 "Flintwise.exe to end" sh -c "! kill -0 $WIN_PID 2>/dev/null"
+    cmp "$E2E_TMP/before.ini" "$ini" || fail "the run changed the file: $(od -An -c "$ini" | head -n 5)"
+  done
   ;;
 *) fail "no such run: $1" ;;
 esac
