@@ -31,39 +31,31 @@ bool takes_only_flag_zero(UINT cp) {
     return cp == 42 || cp == 65000 || (cp >= 50220 && cp <= 50222) || cp == 50225 || cp == 50227 ||
            cp == 50229 || (cp >= 57002 && cp <= 57011);
 }
-bool takes_only_the_invalid_chars_flag(UINT cp) { return cp == 65001 || cp == 54936; }
+// refuse_invalid: the direction's flag that refuses what is not text, which UTF-8 and GB18030
+// take alone; WC_ERR_INVALID_CHARS is for them only, MB_ERR_INVALID_CHARS for every code page.
+bool flags_allowed(UINT cp, DWORD flags, DWORD refuse_invalid, bool refuse_invalid_elsewhere) {
+    if (takes_only_flag_zero(cp)) return flags == 0;
+    if (cp == 65001 || cp == 54936) return (flags & ~refuse_invalid) == 0;
+    return refuse_invalid_elsewhere || (flags & refuse_invalid) == 0;
+}
+int refuse(DWORD error) {
+    stand_in_refused = true;
+    SetLastError(error);
+    return 0;
+}
 
 int WINAPI strict_to_multi_bytes(UINT cp, DWORD flags, LPCWCH wide, int wide_size, LPSTR out,
                                  int out_size, LPCCH stand_in, LPBOOL used) {
     if (cp == CP_ACP) cp = stand_in_ansi_code_page;
-    bool refused = false;
-    if (takes_only_flag_zero(cp))
-        refused = flags != 0;
-    else if (takes_only_the_invalid_chars_flag(cp))
-        refused = (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) != 0;
-    else
-        refused = (flags & WC_ERR_INVALID_CHARS) != 0;  // that flag is for UTF-8 and GB18030 only
-    if ((cp == 65000 || cp == 65001) && (stand_in != nullptr || used != nullptr)) refused = true;
-    if (refused) {
-        stand_in_refused = true;
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    if (!flags_allowed(cp, flags, WC_ERR_INVALID_CHARS, false)) return refuse(ERROR_INVALID_FLAGS);
+    if ((cp == 65000 || cp == 65001) && (stand_in != nullptr || used != nullptr))
+        return refuse(ERROR_INVALID_PARAMETER);
     return WideCharToMultiByte(cp, flags, wide, wide_size, out, out_size, stand_in, used);
 }
 
 int WINAPI strict_to_wide_chars(UINT cp, DWORD flags, LPCCH text, int size, LPWSTR out, int out_size) {
     if (cp == CP_ACP) cp = stand_in_ansi_code_page;
-    bool refused = false;
-    if (takes_only_flag_zero(cp))
-        refused = flags != 0;
-    else if (takes_only_the_invalid_chars_flag(cp))
-        refused = (flags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) != 0;
-    if (refused) {
-        stand_in_refused = true;
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
-    }
+    if (!flags_allowed(cp, flags, MB_ERR_INVALID_CHARS, true)) return refuse(ERROR_INVALID_FLAGS);
     return MultiByteToWideChar(cp, flags, text, size, out, out_size);
 }
 const CodePageApi strict_conversions{&strict_to_wide_chars, &strict_to_multi_bytes, &stand_in_acp};
