@@ -15,6 +15,8 @@ echo "=== HEX loader"
 "$b/bench/flintwise_loader_bench"
 echo "=== Settings.ini read, restore and write"
 "$b/bench/flintwise_settings_bench"
+echo "=== Settings.ini on disk under wine"
+(cd "$FLINTWISE_TMP" && wine "$FLINTWISE_WIN_BUILD_DIR/bench/win_settings/win_settings_file_bench.exe")
 echo "=== connect wait CPU"
 bash bench/connect_wait_cpu.sh
 echo "=== per-byte turnaround"
