@@ -269,6 +269,11 @@ void MainWindow::EndSession() {
     ExitProcess(0);
 }
 
+void MainWindow::LeaveApplicationWindowToExit() {
+    if (application_ != nullptr) SetWindowLongPtrW(application_, GWLP_USERDATA, 0);
+    application_ = nullptr;
+}
+
 LRESULT CALLBACK MainWindow::application_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_SETFOCUS:

@@ -57,8 +57,10 @@ public:
 
     // At the program's end, after the settings are written: the hidden application window is
     // left for the process's end to remove. Under wine without a window manager, destroying a
-    // shown top-level window waits 2 s for a window-manager reply that never comes.
-    void LeaveApplicationWindowToExit() { application_ = nullptr; }
+    // shown top-level window waits 2 s for a window-manager reply that never comes. From here
+    // on the window no longer reaches this object: a session's end that comes before the
+    // process's end finds nothing left to do.
+    void LeaveApplicationWindowToExit();
 
     // Called on the serial port's event thread: hands the events to the window thread and
     // returns once they have been handled there.

@@ -158,7 +158,8 @@ click_ok() {
 # --- Flintwise.exe under wine --------------------------------------------------------------------
 
 # launch_win ARGS...: runs Flintwise.exe in a private copy of the wine prefix whose COM1 is the
-# simulator's pty; the probe beside it reads the window through Win32 messages. A second run of
+# simulator's pty, with the further ports WIN_PORTS names ("COM3=/dev/pts/N" ...), if set before
+# the first run; the probe beside it reads the window through Win32 messages. A second run of
 # one test takes the same prefix and program folder, so Settings.ini carries over; remove the
 # prefix to start afresh.
 launch_win() {
@@ -167,9 +168,15 @@ launch_win() {
     E2E_WINEPREFIX="$E2E_TMP/prefix"
     cp -a "$WINEPREFIX" "$E2E_WINEPREFIX"
     export WINEPREFIX="$E2E_WINEPREFIX" WINEDEBUG=-all
-    # wine maps COM1 to /dev/ttyS0 at start unless its Ports key says otherwise.
-    ln -sfn "$SIM_PTY" "$WINEPREFIX/dosdevices/com1"
-    printf '\n[Software\\\\Wine\\\\Ports] 1700000000\n"COM1"="%s"\n' "$SIM_PTY" >>"$WINEPREFIX/system.reg"
+    # wine maps COM1 to /dev/ttyS0 at start unless its Ports key says otherwise, and lists only
+    # the ports it finds or that key names.
+    local port name
+    printf '\n[Software\\\\Wine\\\\Ports] 1700000000\n' >>"$WINEPREFIX/system.reg"
+    for port in "COM1=$SIM_PTY" ${WIN_PORTS[@]+"${WIN_PORTS[@]}"}; do
+      name=${port%%=*}
+      ln -sfn "${port#*=}" "$WINEPREFIX/dosdevices/${name,,}"
+      printf '"%s"="%s"\n' "$name" "${port#*=}" >>"$WINEPREFIX/system.reg"
+    done
   fi
   mkdir -p "$E2E_TMP/app"
   cp "$FLINTWISE_WIN_BUILD_DIR/platform/win/Flintwise.exe" \
@@ -236,13 +243,16 @@ ini_value() {
     /^\[/ { on = (tolower($0) == tolower(s)); next }
     on && tolower($1) == tolower(k) { print substr($0, length(k) + 2); exit }'
 }
-# expect_ini SECTION|KEY|VALUE...: each key of the written file holds its value.
+# expect_ini SECTION|KEY|VALUE...: each key of the written file holds its value; a failure names
+# every key that does not.
 expect_ini() {
-  local kv section key value
+  local kv section key value wrong=
   for kv in "$@"; do
     IFS='|' read -r section key value <<<"$kv"
-    [ "$(ini_value "$section" "$key")" = "$value" ] || fail "[$section] $key is '$(ini_value "$section" "$key")', not '$value'"
+    [ "$(ini_value "$section" "$key")" = "$value" ] \
+      || wrong+="${wrong:+; }[$section] $key is '$(ini_value "$section" "$key")', not '$value'"
   done
+  [ -z "$wrong" ] || fail "$wrong"
 }
 
 # --- the steps every upload test takes ----------------------------------------------------------
@@ -256,11 +266,16 @@ gtk_open_and_connect() {
   wait_history 'Waiting MCU response...\\nConnected.$'
 }
 
-# win_open_and_connect HEX: Flintwise.exe started with the file on its command line, Connect
-# clicked, and the firmware answered.
+# win_connect: Connect clicked, and the firmware answered.
+win_connect() {
+  win_click ButtonConnect
+  wait_win_history 'Waiting MCU response...\\nConnected.$'
+}
+
+# win_open_and_connect HEX: Flintwise.exe started with the file on its command line, then
+# win_connect.
 win_open_and_connect() {
   start_win "$(winpath "$1")"
   wait_win_history "Opened: "
-  win_click ButtonConnect
-  wait_win_history 'Waiting MCU response...\\nConnected.$'
+  win_connect
 }

@@ -34,8 +34,7 @@ close_request() {
 # connect_and_upload: Connect, the firmware's answer, Begin uploading and the finished report.
 connect_and_upload() {
   local report=
-  win_click ButtonConnect
-  wait_win_history 'Waiting MCU response...\\nConnected.$'
+  win_connect
   win_click ButtonStartBootloader
   for _ in $(seq 1 10); do report=$(win_dialog 2>/dev/null) && break; report=; done
   grep -q "Uploading program has finished." <<<"$report" || fail "no finished report"
