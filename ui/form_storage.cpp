@@ -23,6 +23,9 @@ constexpr const char* main_section = "frmTessel";
 constexpr const char* parity_section = "frmTessel\\ComPort1_Parity";
 constexpr const char* flow_section = "frmTessel\\ComPort1_FlowControl";
 constexpr int form_version = 0;
+// The placement keys that the save treats apart from the others.
+constexpr const char* show_cmd_key = "ShowCmd";
+constexpr const char* pixels_per_inch_key = "PixelsPerInch";
 constexpr int lowest_family = -1;
 constexpr int highest_family = 3;
 
@@ -341,12 +344,12 @@ void FormStorage::RestorePlacement() {
     if (!min_max.empty() || !normal.empty()) {
         const int screen_ppi = placement_.PixelsPerInch();
         // Positions saved at another pixels per inch would put the window in the wrong place.
-        if (required_integer(ini_, "PixelsPerInch", screen_ppi) == screen_ppi)
+        if (required_integer(ini_, pixels_per_inch_key, screen_ppi) == screen_ppi)
             placement_.SetPlacement(p);
     }
     reached_ = Reached::position;
 
-    const int show_cmd = required_integer(ini_, "ShowCmd", 0);
+    const int show_cmd = required_integer(ini_, show_cmd_key, 0);
     reached_ = Reached::show_state;
     switch (show_cmd) {
         case 2:
@@ -397,9 +400,9 @@ std::vector<FormStorage::Value> FormStorage::Values() const {
         return v;
     };
     std::vector<Value> values{
-        integer({main_section, "ShowCmd", std::to_string(p.show_cmd), Reached::show_state}),
+        integer({main_section, show_cmd_key, std::to_string(p.show_cmd), Reached::show_state}),
         {main_section, "Flags", std::to_string(p.flags), Reached::position},
-        integer({main_section, "PixelsPerInch", std::to_string(placement_.PixelsPerInch()),
+        integer({main_section, pixels_per_inch_key, std::to_string(placement_.PixelsPerInch()),
                  Reached::position}),
         position("MinMaxPos", true, min_max),
         position("MinMaxPos", false, min_max),
@@ -440,7 +443,7 @@ std::vector<std::optional<std::string>> FormStorage::SavedTexts(const std::vecto
     // state is the one that stands.
     if (!placement_.HasAppeared()) {
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i].key != "ShowCmd") continue;
+            if (values[i].key != show_cmd_key) continue;
             const std::optional<std::string> stored = ini_.Get(values[i].section, values[i].key);
             if (stored && decimal(*stored)) texts[i] = std::nullopt;
         }
@@ -466,7 +469,7 @@ void FormStorage::KeepWhatTheRestoreDidNotReach(const std::vector<Value>& values
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Value& v = values[i];
         if (reached_ >= v.applied_by) continue;
-        if (place_changed && (v.position || v.key == "PixelsPerInch")) continue;
+        if (place_changed && (v.position || v.key == pixels_per_inch_key)) continue;
         const std::optional<std::string> stored = ini_.Get(v.section, v.key);
         // A value that stopped the restore is replaced, or it would stop every later run's too.
         if (v.integer && stored && !stored->empty() && !decimal(*stored)) continue;

@@ -104,7 +104,7 @@ inline std::optional<std::string> from_wide(std::wstring_view wide, UINT request
     if (fit == Fit::exactly) {
         if (stood_in) return std::nullopt;
         // Without WC_NO_BEST_FIT_CHARS a look-alike passes unreported: the way back tells.
-        if (flags != WC_NO_BEST_FIT_CHARS && !holds_every_character(code_page)) {
+        if (takes_no_flags(code_page)) {
             const std::optional<std::wstring> back = to_wide(s, code_page, Fit::substitute, api);
             if (!back || *back != wide) return std::nullopt;
         }
